@@ -1,0 +1,21 @@
+# GoogleTest from the sources Debian ships, built with the same compiler and flags as our tests.
+set(PELMOT_GOOGLETEST_DIR "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+if(NOT TARGET gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${PELMOT_GOOGLETEST_DIR}" "${CMAKE_BINARY_DIR}/_googletest" EXCLUDE_FROM_ALL SYSTEM)
+  if(PELMOT_SANITIZE)
+    foreach(t gtest gtest_main)
+      target_compile_options(${t} PRIVATE -fsanitize=${PELMOT_SANITIZE})
+    endforeach()
+  endif()
+endif()
+include(GoogleTest)
+
+# pelmot_test(NAME SOURCES... LIBS ...): one test program, its cases registered with CTest.
+function(pelmot_test name)
+  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE pelmot_options ${arg_LIBS} gtest_main gtest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+endfunction()
