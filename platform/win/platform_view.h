@@ -1,0 +1,73 @@
+#pragma once
+// The editor's child window: mouse input queued per frame, painted from a raster buffer.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/win/frame_clock.h"
+#include "platform/win/pointer_event.h"
+#include "platform/win/theme_watcher.h"
+#include "platform/win/view_delegate.h"
+
+namespace moxa {
+
+/// [UI thread] One per opened editor: construct, attach, on_show, ..., on_hide, destroy.
+/// Neither copied nor moved; the adapter holds it by pointer.
+class Platform_view {
+public:
+    /// Creates the hidden window under the desktop, starts the theme watcher, sends the current
+    /// Dark_mode_changed once and hands the delegate its surface. Throws std::system_error when the
+    /// watcher cannot start.
+    explicit Platform_view(std::shared_ptr<View_delegate> delegate);
+    /// Destroys the window, then stops the frame clock and the watcher.
+    ~Platform_view();
+    Platform_view(const Platform_view&) = delete;
+    Platform_view& operator=(const Platform_view&) = delete;
+
+    /// Re-parents the window into the host's window (an HWND) and shows it.
+    void attach(void* parent);
+    /// Resizes the window, then the delegate's surface.
+    void set_size(std::int32_t width, std::int32_t height);
+    /// Starts the frame clock; does nothing while it runs.
+    void on_show();
+    /// Stops and joins the frame clock; does nothing when none runs.
+    void on_hide();
+
+    /// The window (an HWND); null when it could not be made.
+    void* window() const { return _window; }
+    bool clock_running() const { return _clock != nullptr; }
+
+    /// [any thread] The process's window class name, registered on first use.
+    static const wchar_t* window_class();
+    /// At module unload.
+    static void unregister_window_class();
+
+    /// What the window procedure keeps between messages.
+    struct Message_state {
+        View_delegate* delegate = nullptr;
+        Frame_input current; ///< The snapshot of the frame being painted.
+        double wheel_x = 0;
+        double wheel_y = 0;
+        Modifier_keys modifiers;
+        Frame_input queued; ///< Filled by the window procedure; its time is not used.
+        bool entered = false;
+        double last_x = 0;
+        double last_y = 0;
+        double left_press_x = 0;
+        double left_press_y = 0;
+        bool left_pressed = false;
+        double right_press_x = 0;
+        double right_press_y = 0;
+        bool right_pressed = false;
+        bool double_click = false; ///< The current left press began with a double click.
+    };
+
+private:
+    std::shared_ptr<View_delegate> _delegate;
+    void* _window = nullptr;
+    Message_state _state;
+    std::unique_ptr<Theme_watcher> _watcher;
+    std::unique_ptr<Frame_clock> _clock;
+};
+
+} // namespace moxa
