@@ -12,10 +12,17 @@ if(NOT TARGET gtest)
 endif()
 include(GoogleTest)
 
-# pelmot_test(NAME SOURCES... LIBS ...): one test program, its cases registered with CTest.
+if(PELMOT_WINE_RUN)
+  pelmot_wine_fixture()
+  set(pelmot_test_properties FIXTURES_REQUIRED pelmot_wine)
+endif()
+
+# pelmot_test(NAME SOURCES... LIBS ...): one test program, its cases registered with CTest. In the
+# Windows build the program runs under Wine (cmake/wine.cmake); discovery does too.
 function(pelmot_test name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE pelmot_options ${arg_LIBS} gtest_main gtest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES ${pelmot_test_properties})
 endfunction()
