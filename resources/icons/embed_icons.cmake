@@ -1,0 +1,17 @@
+# cmake -DOUTPUT=file.cpp -DNAMES="a;b" -DFOLDER=dir -P embed_icons.cmake
+# Writes one string constant per SVG file, byte for byte.
+set(text "// Generated from the SVG files of resources/icons; edit those instead.\n")
+string(APPEND text "#include <string_view>\n\nnamespace zui::icons {\n")
+foreach(name IN LISTS NAMES)
+  file(READ "${FOLDER}/${name}.svg" svg)
+  string(FIND "${svg}" ")svg\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${name}.svg contains the raw-string delimiter")
+  endif()
+  string(APPEND text "\nextern const std::string_view ${name};\n")
+  string(APPEND text "const std::string_view ${name} = R\"svg(${svg})svg\";\n")
+endforeach()
+string(APPEND text "\n} // namespace zui::icons\n")
+file(WRITE "${OUTPUT}.tmp" "${text}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")
