@@ -1,0 +1,19 @@
+#pragma once
+// Normalized (0..1) and plain values, converted by kind and curve. Nothing here clamps: the engine clamps
+// plain values itself and the editor keeps normalized values in 0..1.
+
+#include "core/param_spec.h"
+
+namespace moxa {
+
+double to_plain(double normalized, const Param_kind& kind);
+double to_normalized(double plain, const Param_kind& kind);
+double real_to_normalized(double plain, const Real_range& range);
+
+/// lo + (hi - lo) * t with t = (s^x - 1) / (s - 1), s = (1/mid - 1)^2; linear when mid is 0.5.
+double skew_curve(double x, double lo, double hi, double mid);
+double inverse_skew_curve(double plain, double lo, double hi, double mid);
+/// The position in 0..1 at which a control draws `value`; bipolar mirrors around the centre of the range.
+double skew_to_position(double value, double lo, double hi, double mid, bool bipolar);
+
+} // namespace moxa
