@@ -1,0 +1,67 @@
+#pragma once
+// The editor as a VST3 plug-in view: owns the editor's window while the host has it attached.
+
+#include <array>
+#include <memory>
+
+#include "core/edit_history.h"
+#include "core/task_manager.h"
+#include "core/ui_action.h"
+#include "formats/common/editor_frame.h"
+#include "platform/win/platform_view.h"
+#include "public.sdk/source/common/pluginview.h"
+#include "ui/editor/plug_editor.h"
+
+namespace moxa {
+
+class Vst3_controller;
+
+/// Made only by Vst3_controller::createView. [UI thread], except the dark-mode event.
+class Vst3_view : public Steinberg::CPluginView {
+public:
+    Vst3_view(Vst3_controller* controller, Plug_editor* editor, Ui_receiver receiver, Task_manager* tasks);
+    /// A view released while still attached is closed first.
+    ~Vst3_view() override;
+
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API onWheel(float distance) override;
+    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
+                                            Steinberg::int16 modifiers) override;
+    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
+                                          Steinberg::int16 modifiers) override;
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool state) override;
+    Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
+    Steinberg::tresult PLUGIN_API canResize() override;
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
+
+    /// The draw callback of the window's delegate. [UI thread, inside WM_PAINT]
+    void on_frame(View_context& view);
+
+    bool is_attached() const { return _platform_view != nullptr; }
+    /// The values the editor shows, by parameter id.
+    std::span<const double, 5> cached_values() const { return _cached_values; }
+    Save_model make_save_model() const;
+
+private:
+    void _close();
+    Editor_frame_parts _frame_parts();
+
+    Action_list _actions;
+    Edit_history _history;
+    Vst3_controller* _controller;
+    Plug_editor* _editor;
+    Ui_receiver _receiver;
+    Task_manager* _tasks;
+    State_adapter _state_adapter;
+    std::shared_ptr<View_delegate> _delegate;
+    std::unique_ptr<Platform_view> _platform_view;
+    std::array<Meter_state, 2> _meters{};
+    std::array<double, 5> _cached_values{};
+    Open_gestures _gestures;
+};
+
+} // namespace moxa
