@@ -1,0 +1,246 @@
+#include "formats/vst3/vst3_controller.h"
+
+#include "core/param_values.h"
+#include "core/product_params.h"
+#include "core/value_text.h"
+#include "formats/vst3/host_text.h"
+#include "formats/vst3/param_units.h"
+#include "formats/vst3/vst3_chunks.h"
+#include "formats/vst3/vst3_ids.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+namespace moxa {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+constexpr auto bypass_id = static_cast<ParamID>(Vst3_param::bypass);
+constexpr auto latency_id = static_cast<ParamID>(Vst3_param::latency);
+
+/// Host-side outputs that no host may show or automate.
+constexpr int32 hidden_output = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
+
+int32 step_count(const Param_kind& kind) {
+    return std::visit(
+        [](const auto& k) -> int32 {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, Toggle>)
+                return 1;
+            else if constexpr (std::is_same_v<K, Choice_list>)
+                return static_cast<int32>(k.choices.size()) - 1;
+            else if constexpr (std::is_same_v<K, Int_range>)
+                return k.max - k.min;
+            else
+                return 0;
+        },
+        kind);
+}
+
+/// Toggles and real ranges show their normalized value; the stepped kinds their plain one.
+bool shows_normalized(const Param_kind& kind) {
+    return std::holds_alternative<Toggle>(kind) || std::holds_alternative<Real_range>(kind);
+}
+
+ParameterInfo host_param(ParamID id, const char* title, int32 steps, ParamValue default_value, UnitID unit,
+                         int32 flags) {
+    ParameterInfo info{};
+    info.id = id;
+    to_string128(title, info.title);
+    to_string128(title, info.shortTitle);
+    info.stepCount = steps;
+    info.defaultNormalizedValue = default_value;
+    info.unitId = unit;
+    info.flags = flags;
+    return info;
+}
+
+bool is_product_param(ParamID tag) {
+    return tag < params_by_id.size();
+}
+
+} // namespace
+
+Vst3_controller::Vst3_controller() {
+    _editor.emplace(_tasks.actor());
+}
+
+Vst3_controller::~Vst3_controller() = default;
+
+FUnknown* Vst3_controller::create_instance(void*) {
+    try {
+        return static_cast<IEditController*>(new Vst3_controller);
+    } catch (const std::system_error&) {
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+tresult PLUGIN_API Vst3_controller::initialize(FUnknown* context) {
+    if (const auto result = EditControllerEx1::initialize(context); result != kResultOk)
+        return result;
+
+    const auto units = collect_units(param_tree());
+    for (const auto& unit : units.units) {
+        UnitInfo info{};
+        info.id = unit.id;
+        info.parentUnitId = unit.parent;
+        to_string128(unit.name, info.name);
+        info.programListId = kNoProgramListId;
+        addUnit(new Unit(info));
+    }
+
+    for (const auto& spec : param_list) {
+        ParameterInfo info{};
+        info.id = spec.id;
+        to_string128(spec.name, info.title);
+        if (spec.short_name && *spec.short_name)
+            to_string128(spec.short_name, info.shortTitle);
+        info.stepCount = step_count(spec.kind);
+        info.defaultNormalizedValue = default_normalized(spec);
+        info.unitId = units.unit_of(spec.id);
+        info.flags = spec.role == Param_role::automatable ? ParameterInfo::kCanAutomate : 0;
+        if (std::holds_alternative<Choice_list>(spec.kind))
+            info.flags |= ParameterInfo::kIsList;
+        parameters.addParameter(info);
+    }
+    for (std::uint32_t i = 0; i < meter_specs.size(); ++i)
+        parameters.addParameter(host_param(meter_param(i), "Meter", 0, 0, kRootUnitId, hidden_output));
+    parameters.addParameter(host_param(latency_id, "Latency", 0, 0, kRootUnitId, hidden_output));
+    parameters.addParameter(host_param(bypass_id, "Bypass", 1, 0, kRootUnitId,
+                                       ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass));
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3_controller::terminate() {
+    return EditControllerEx1::terminate();
+}
+
+tresult PLUGIN_API Vst3_controller::setParamNormalized(ParamID tag, ParamValue value) {
+    if (!std::isfinite(value))
+        return kInvalidArgument;
+    value = std::clamp(value, 0.0, 1.0);
+    const auto result = EditControllerEx1::setParamNormalized(tag, value);
+    if (result != kResultOk)
+        return result;
+    _bridge.on_host_value(tag, value);
+    if (tag == latency_id && componentHandler)
+        componentHandler->restartComponent(kLatencyChanged);
+    return result;
+}
+
+ParamValue PLUGIN_API Vst3_controller::normalizedParamToPlain(ParamID tag, ParamValue value) {
+    if (tag == bypass_id)
+        return value >= 0.5 ? 1.0 : 0.0;
+    if (is_product_param(tag))
+        return to_plain(value, params_by_id[tag].kind);
+    return 0.0;
+}
+
+ParamValue PLUGIN_API Vst3_controller::plainParamToNormalized(ParamID tag, ParamValue value) {
+    if (tag == bypass_id)
+        return value >= 0.5 ? 1.0 : 0.0;
+    if (is_product_param(tag))
+        return to_normalized(value, params_by_id[tag].kind);
+    return 0.0;
+}
+
+tresult PLUGIN_API Vst3_controller::getParamStringByValue(ParamID tag, ParamValue valueNormalized,
+                                                          String128 string) {
+    if (!string)
+        return kInvalidArgument;
+    if (tag == bypass_id) {
+        to_string128(valueNormalized >= 0.5 ? "On" : "Off", string);
+        return kResultOk;
+    }
+    if (!is_product_param(tag))
+        return kResultFalse;
+    if (!std::isfinite(valueNormalized))
+        return kInvalidArgument;
+    const auto& kind = params_by_id[tag].kind;
+    const double normalized = std::clamp(valueNormalized, 0.0, 1.0);
+    const double value = shows_normalized(kind) ? normalized : to_plain(normalized, kind);
+    to_string128(value_to_text(value, kind, true), string);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3_controller::getParamValueByString(ParamID tag, TChar* string,
+                                                          ParamValue& valueNormalized) {
+    if (!is_product_param(tag))
+        return kResultFalse;
+    const auto text = to_utf8(string);
+    if (!text)
+        return kResultFalse;
+    const auto& kind = params_by_id[tag].kind;
+    const auto plain = text_to_value(*text, kind);
+    if (!plain || !std::isfinite(*plain))
+        return kResultFalse;
+    const double normalized = to_normalized(*plain, kind);
+    if (!std::isfinite(normalized))
+        return kResultFalse;
+    valueNormalized = std::clamp(normalized, 0.0, 1.0);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3_controller::setComponentState(IBStream* state) {
+    const auto restore = read_processor_chunk(state);
+    if (!restore)
+        return kResultFalse;
+    for (std::uint32_t id = 0; id < restore->normalized.size(); ++id)
+        if (const auto& value = restore->normalized[id])
+            setParamNormalized(id, *value);
+    if (restore->bypass)
+        setParamNormalized(bypass_id, *restore->bypass);
+    if (componentHandler)
+        componentHandler->restartComponent(kParamValuesChanged);
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3_controller::setState(IBStream* state) {
+    auto model = read_controller_chunk(state);
+    if (!model)
+        return kResultFalse;
+    _editor->set_edit_model(std::move(*model));
+    return kResultOk;
+}
+
+tresult PLUGIN_API Vst3_controller::getState(IBStream* state) {
+    if (!state)
+        return kResultFalse;
+    return write_controller_chunk(state, _editor->edit_model()) ? kResultOk : kResultFalse;
+}
+
+IPlugView* PLUGIN_API Vst3_controller::createView(FIDString name) {
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    // The editor's view joins here; until it does the controller offers none.
+    return nullptr;
+}
+
+void Vst3_controller::apply_ui_action(const Ui_action& action) {
+    std::visit(
+        [this](const auto& a) {
+            using A = std::decay_t<decltype(a)>;
+            if constexpr (std::is_same_v<A, Action_start>) {
+                beginEdit(a.id);
+                _bridge.begin_gesture(a.id);
+            } else if constexpr (std::is_same_v<A, Set_param>) {
+                if (setParamNormalized(a.id, a.value) == kResultOk)
+                    performEdit(a.id, getParamNormalized(a.id));
+            } else if constexpr (std::is_same_v<A, Action_end>) {
+                endEdit(a.id);
+                _bridge.end_gesture(a.id);
+            }
+            // A VST3 view is sized by the host: Request_resize changes nothing.
+        },
+        action);
+}
+
+} // namespace moxa

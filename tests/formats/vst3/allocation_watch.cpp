@@ -1,0 +1,72 @@
+#include "tests/formats/vst3/allocation_watch.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+struct Watch_state {
+    int depth = 0;
+    std::size_t count = 0;
+    std::size_t largest = 0;
+};
+
+thread_local Watch_state state;
+
+void* allocate(std::size_t size) {
+    if (state.depth > 0) {
+        ++state.count;
+        if (size > state.largest)
+            state.largest = size;
+    }
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc{};
+}
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return allocate(size);
+}
+void* operator new[](std::size_t size) {
+    return allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace moxa {
+
+Allocation_watch::Allocation_watch() {
+    ++state.depth;
+    state.count = 0;
+    state.largest = 0;
+}
+Allocation_watch::~Allocation_watch() {
+    --state.depth;
+}
+std::size_t Allocation_watch::count() const {
+    return state.count;
+}
+std::size_t Allocation_watch::largest() const {
+    return state.largest;
+}
+
+} // namespace moxa

@@ -1,0 +1,20 @@
+#pragma once
+// Counts the allocations this thread makes while a watch is alive (operator new is replaced in
+// allocation_watch.cpp for the test programs that link it).
+
+#include <cstddef>
+
+namespace moxa {
+
+class Allocation_watch {
+public:
+    Allocation_watch();
+    ~Allocation_watch();
+    Allocation_watch(const Allocation_watch&) = delete;
+    Allocation_watch& operator=(const Allocation_watch&) = delete;
+
+    std::size_t count() const;
+    std::size_t largest() const;
+};
+
+} // namespace moxa
