@@ -1,0 +1,144 @@
+#pragma once
+// Parts of the converter simulation: the switchable filter banks, the band-limited impulse train,
+// the antiderivative-antialiased shapers and the mu-law quantiser.
+
+#include "dsp/biquad.h"
+#include "dsp/float64x2.h"
+#include "dsp/one_pole.h"
+#include "dsp/pole_zero.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace hrvn {
+
+using wvx::float64x2;
+
+/// Digital lowpass designs of the converter for one target rate.
+struct Adc_designs {
+    zpk::Pole_zero_set first_order;        ///< at 0.5 x the target rate
+    zpk::Pole_zero_set butterworth6;       ///< at 0.4 x
+    zpk::Pole_zero_set inverse_chebyshev9; ///< at 0.6 x
+    zpk::Pole_zero_set butterworth9;       ///< at 0.454 x
+
+    static Adc_designs make(const zpk::Prototypes& prototypes, double target_rate, float stage_rate);
+};
+
+/// Filters grouped by type, cross-faded by a smoothed selector so that a change of type glides.
+class Filter_bank {
+public:
+    enum class Kind { anti_alias, post };
+
+    /// Anti-alias: 0 sixth-order Butterworth, 1 inverse Chebyshev, 2 ninth-order Butterworth, 3 and
+    /// above silence. Post: 0 pass-through, 1 first-order lowpass, 2 .. 4 as anti-alias 0 .. 2, 5 and
+    /// above silence.
+    explicit Filter_bank(Kind kind) : kind_(kind) {}
+
+    double target_type = 0.0;
+
+    /// Selector restarts at 0; every group pass-through.
+    void prepare(float rate);
+    /// New coefficients for every group; states kept.
+    void set_designs(const Adc_designs& d);
+
+    float64x2 process(float64x2 x) {
+        process(&x, 1);
+        return x;
+    }
+    void process(float64x2* x, std::size_t n);
+
+    const zpk::One_pole<double>& selector() const { return selector_; }
+
+private:
+    struct Group {
+        std::size_t first = 0, count = 0;
+        bool pass = false; ///< passes its input unchanged
+        bool exists = false;
+    };
+    Group _group(std::uint64_t type) const;
+    void _run(std::uint64_t type, float64x2* x, std::size_t n);
+    double _selected(double s) const;
+
+    Kind kind_;
+    zpk::One_pole<double> selector_{0.0};
+    std::array<zpk::Biquad, 14> sections_{}; // Butterworth 6 [0, 3), inverse Chebyshev [3, 8),
+                                             // Butterworth 9 [8, 13), first order [13]
+};
+
+/// Band-limited impulse train: M odd harmonics of a period of P samples.
+struct Blit_osc {
+    float sample_rate = 48000.0f;
+    double frequency = 440.0;
+    double phase = 0.0;
+    double increment = 0.0; ///< in use for the current period
+    double harmonics = 0.0; ///< M
+    double period = 0.0;    ///< P
+    double pending = -1.0;  ///< the increment the next period takes; -1: none
+    std::array<double, 1024> table{};
+
+    Blit_osc();
+
+    /// Retunes to f at the given rate: M and P now, the increment from the next period on.
+    void set_frequency(double f, double rate) {
+        frequency = f;
+        pending = f / rate;
+        period = rate / f;
+        harmonics = 2.0 * std::floor(rate / f * 0.5) + 1.0;
+    }
+
+    double table_sin(double x) const {
+        const double a = x / zpk::two_pi;
+        const double u = a - std::floor(a);
+        const double p = u * 1023.0;
+        const int i = int(p);
+        const int next = i < 1023 ? i + 1 : 0;
+        return table[std::size_t(i)] + (table[std::size_t(next)] - table[std::size_t(i)]) * (p - double(i));
+    }
+
+    /// One sample, the same in both lanes.
+    double next_value() {
+        if (phase <= increment && pending != -1.0) {
+            increment = pending;
+            pending = -1.0;
+        }
+        const double s1 = table_sin(harmonics * zpk::pi * phase);
+        const double s2 = table_sin(zpk::pi * phase) * period;
+        const double value = std::fabs(s2) > double(1e-6f) ? s1 / s2 : harmonics / period;
+        phase += increment;
+        phase -= std::floor(phase);
+        return value;
+    }
+    float64x2 next() { return float64x2{next_value()}; }
+};
+
+/// First-order antiderivative antialiasing around a memoryless shaper.
+struct Adaa_shaper {
+    using Function = double (*)(double);
+
+    float rate = 48000.0f;
+    bool oversampled = false; ///< rate at least 88.2 kHz
+    float64x2 previous_input{0.0};
+    float64x2 previous_integral{0.0};
+    Function shape = nullptr;
+    Function antiderivative = nullptr;
+
+    void prepare(float sample_rate) {
+        rate = sample_rate;
+        oversampled = sample_rate >= 88200.0f;
+        previous_input = previous_integral = 0.0;
+    }
+    float64x2 process(float64x2 x);
+};
+
+/// x clamped to [-1, 1], then x - 0.1768 x^5.
+double soft_clip(double x);
+double soft_clip_antiderivative(double x);
+/// x - 0.08192 x^5 below 1.25 in magnitude, its sign beyond.
+double wide_clip(double x);
+double wide_clip_antiderivative(double x);
+
+/// Both lanes through an 8-bit G.711 mu-law encoder and decoder.
+float64x2 mulaw_quantise(float64x2 v);
+
+} // namespace hrvn

@@ -1,0 +1,183 @@
+#pragma once
+// The converter simulation: drive into a clip, quantisation, anti-alias filter, band-limited
+// sample-and-hold at the grade's rate, post filter and makeup gain.
+
+#include "dsp/adc_parts.h"
+#include "dsp/float64x2.h"
+#include "dsp/leaky_integrator.h"
+#include "dsp/one_pole.h"
+#include "dsp/pole_zero.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace hrvn {
+
+struct Adc_params {
+    double drive_gain = 1.0;      ///< linear
+    double spare = 1.0;           ///< read by nothing
+    double anti_alias_type = 0.0; ///< 0 .. 2 (Filter_bank)
+    double target_rate = 44100.0; ///< sample-and-hold rate, Hz
+    double bit_code = 2.0;        ///< bit depth = code * 4 + 8
+    double post_type = 0.0;       ///< 0 .. 4 (Filter_bank); 2 follows the anti-alias type
+    double makeup_gain = 1.0;     ///< linear
+};
+
+/// T is the sample type; the product uses wvx::float64x2.
+template <class T>
+class Adc_sim {
+public:
+    void prepare(float rate) {
+        sample_rate_ = rate;
+        anti_alias_.prepare(rate);
+        post_.prepare(rate);
+        const double leak = zpk::Leaky_integrator::leak_for(rate);
+        differentiator_ = {rate, leak, 0.0};
+        blit_.sample_rate = rate;
+        blit_.frequency = 440.0;
+        blit_.phase = 0.0;
+        blit_.increment = 0.0;
+        blit_.set_frequency(440.0, double(rate));
+        integrator_ = {rate, leak, 0.0};
+        zpk::make_prototypes(prototypes_);
+        mulaw_bits_ = level_bits_ = 24.0;
+        clip_shaper_ = {rate, false, 0.0, 0.0, soft_clip, soft_clip_antiderivative};
+        wide_shaper_ = {rate, false, 0.0, 0.0, wide_clip, wide_clip_antiderivative};
+        clip_shaper_.prepare(rate);
+        wide_shaper_.prepare(rate);
+        drive_.prepare(rate);
+        target_rate_.prepare(rate);
+        makeup_.prepare(rate);
+        tuned_rate_ = -1.0;
+        designed_rate_ = std::nan("");
+        set_params(Adc_params{});
+    }
+
+    void set_params(const Adc_params& p) {
+        params_ = p;
+        // The designs depend on the target rate alone: made again only when it moves.
+        if (!(p.target_rate == designed_rate_)) {
+            designed_rate_ = p.target_rate;
+            designs_ = Adc_designs::make(prototypes_, p.target_rate, sample_rate_);
+            anti_alias_.set_designs(designs_);
+            post_.set_designs(designs_);
+        }
+        anti_alias_.target_type = p.anti_alias_type;
+        post_.target_type = p.post_type == 2.0 ? p.anti_alias_type + 2.0 : p.post_type;
+        mulaw_bits_ = level_bits_ = double(std::uint64_t(p.bit_code * 4.0 + 8.0));
+    }
+
+    T process(T x) {
+        process(&x, 1);
+        return x;
+    }
+
+    /// In place over n samples at the stage's rate.
+    void process(T* x, std::size_t n) {
+        _shape_and_quantise(x, n);
+        anti_alias_.process(x, n);
+        _sample_and_hold(x, n);
+        post_.process(x, n);
+        _makeup(x, n);
+    }
+
+    float sample_rate() const { return sample_rate_; }
+    const Adc_params& params() const { return params_; }
+    const Blit_osc& oscillator() const { return blit_; }
+    double level_bits() const { return level_bits_; }
+    const Filter_bank& anti_alias() const { return anti_alias_; }
+    const Filter_bank& post() const { return post_; }
+    const zpk::Prototypes& prototypes() const { return prototypes_; }
+
+private:
+    void _shape_and_quantise(T* x, std::size_t n) {
+        const T drive_target{params_.drive_gain};
+        const bool drive_still = drive_.at_rest(drive_target);
+        const bool mulaw = mulaw_bits_ == 8.0;
+        const double levels = double(std::uint64_t(1) << (std::uint64_t(level_bits_) % 64));
+        const double steps = levels - 1.0;
+        const double inv_steps = 1.0 / steps;
+        const bool small = levels <= 1073741824.0; // the rounding fits 32-bit integers
+        for (std::size_t i = 0; i < n; ++i) {
+            const T g = drive_still ? drive_.y : drive_.process(drive_target);
+            T v = wvx::clamp(g * x[i], -1.0, 1.0);
+            const T v2 = v * v;
+            v = v - double(0.1768f) * (v2 * v2 * v);
+            if (mulaw) {
+                x[i] = mulaw_quantise(v);
+            } else {
+                const T scaled = wvx::clamp(v, -1.0, 1.0) * steps + levels + 0.5;
+                const T whole = small ? wvx::trunc_small(scaled)
+                                      : T{std::trunc(scaled.left()), std::trunc(scaled.right())};
+                x[i] = (whole - levels) * inv_steps;
+            }
+        }
+    }
+
+    void _sample_and_hold(T* x, std::size_t n) {
+        const double rate = sample_rate_;
+        const double target = params_.target_rate;
+        const bool still = target_rate_.at_rest(target);
+        T prev = differentiator_.state;
+        T w = integrator_.state;
+        const T leak = integrator_.leak;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double f = still ? target_rate_.y : target_rate_.process(target);
+            if (f != tuned_rate_) {
+                tuned_rate_ = f;
+                blit_.set_frequency(f, rate);
+                tuned_increment_ = blit_.pending;
+                hold_gain_ = rate / f;
+            } else {
+                blit_.pending = tuned_increment_;
+            }
+            const double p = blit_.next_value();
+            const T a = x[i];
+            const T d = (a - prev) * rate;
+            prev = a;
+            w = (d * p) / rate + leak * w;
+            x[i] = hold_gain_ * w;
+        }
+        differentiator_.state = prev;
+        integrator_.state = w;
+    }
+
+    void _makeup(T* x, std::size_t n) {
+        const T target{params_.makeup_gain};
+        if (makeup_.at_rest(target)) {
+            const T g = makeup_.y;
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = x[i] * g;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = x[i] * makeup_.process(target);
+        }
+    }
+
+    float sample_rate_ = 48000.0f;
+    Adc_params params_{};
+    zpk::Prototypes prototypes_{};
+    Adaa_shaper clip_shaper_{};
+    Adaa_shaper wide_shaper_{};
+    Filter_bank anti_alias_{Filter_bank::Kind::anti_alias};
+    zpk::Leaky_integrator differentiator_{};
+    Blit_osc blit_{};
+    zpk::Leaky_integrator integrator_{};
+    double mulaw_bits_ = 24.0;
+    double level_bits_ = 16.0;
+    Filter_bank post_{Filter_bank::Kind::post};
+    zpk::One_pole<T> drive_{T{1.0}};
+    zpk::One_pole<double> target_rate_{44100.0};
+    zpk::One_pole<T> makeup_{T{1.0}};
+
+    Adc_designs designs_{};
+    double designed_rate_ = 0.0;   // target rate of the current designs
+    double tuned_rate_ = -1.0;     // held rate the oscillator was last set for
+    double tuned_increment_ = 0.0; // f / rate
+    double hold_gain_ = 1.0;       // rate / f
+};
+
+} // namespace hrvn

@@ -1,0 +1,86 @@
+#pragma once
+// The slam compressor: one amount sets ratio, curve shape above the knee and output factor; the level
+// blends a peak follower with a two-filter detector.
+
+#include "dsp/biquad.h"
+#include "dsp/float64x2.h"
+#include "dsp/one_pole.h"
+#include "dsp/svf.h"
+
+#include <cstddef>
+
+namespace hrvn {
+
+using wvx::float64x2;
+
+struct Compressor_settings {
+    double input_gain = 1.0; ///< linear
+    double amount = 0.0;     ///< 0 .. 1
+    double attack_ms = 0.5;
+    double release_ms = 50.0;
+    double detector_mix = 1.0; ///< 0: detector only, 1: peak follower only
+    double makeup = 1.0;       ///< linear
+    double wet = 1.0;          ///< 0 .. 1
+};
+
+/// Follows the rectified signal with two state-variable lowpasses and smooths their maximum.
+class Detector {
+public:
+    void prepare(float rate);
+    /// Follower cutoffs 1 / time, held between 1 Hz and 0.49 of the rate.
+    void set_times(double attack_ms, double release_ms);
+    float64x2 process(float64x2 v);
+
+private:
+    float sample_rate_ = 48000.0f;
+    zpk::Svf attack_{};
+    zpk::Svf release_{};
+    zpk::Biquad lowpass_{};
+    double attack_ms_ = -1.0, release_ms_ = -1.0; // the times the followers are tuned to
+};
+
+class Compressor {
+public:
+    Compressor_settings settings{};
+
+    void prepare(float rate);
+    void set_envelope_times(double attack_ms, double release_ms);
+    Detector& detector() { return detector_; }
+
+    float64x2 process(float64x2 x) {
+        process(&x, 1);
+        return x;
+    }
+    void process(float64x2* x, std::size_t n);
+
+    /// The gain curve's two parts at the knee, for a ratio R and lower exponent L.
+    static double lower_segment(double level, double lower_exponent, double ratio);
+    static double upper_segment(double level, double upper_exponent);
+
+    static constexpr double knee_low = double(0.00071f);
+    static constexpr double knee_high = double(0.596f);
+
+private:
+    struct Curve {
+        double ratio = 1.0, upper = double(0.1f), output = 1.0, lower = 1.0;
+        double knee_factor = 1.0; // makes the curve continuous at the upper knee
+    };
+    void _set_curve(double amount);
+
+    float sample_rate_ = 48000.0f;
+    // envelope
+    float envelope_rate_ = 48000.0f;
+    float64x2 attack_coeff_{0.0}, release_coeff_{0.0};
+    float64x2 smoothed_{0.0}, peak_{0.0};
+    double envelope_attack_ms_ = -1.0, envelope_release_ms_ = -1.0;
+
+    Detector detector_{};
+    Curve curve_{};
+    double curve_amount_ = 0.0;
+    bool curve_valid_ = false;
+    zpk::One_pole<float64x2> input_gain_{float64x2{1.0}};
+    zpk::One_pole<double> amount_{0.0};
+    zpk::One_pole<float64x2> makeup_{float64x2{1.0}};
+};
+
+} // namespace hrvn

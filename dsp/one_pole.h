@@ -1,0 +1,42 @@
+#pragma once
+// One-pole parameter smoother with a 5 ms time constant.
+
+#include "dsp/fast_math.h"
+#include "dsp/float64x2.h"
+
+namespace zpk {
+
+/// T is double (scalar form) or wvx::float64x2 (stereo form).
+template <class T>
+struct One_pole {
+    T initial{0.0}; ///< where the output starts after prepare; set by the owner
+    T a{0.0};
+    T one_minus_a{0.0};
+    T last_target{0.0};
+    T y{0.0};
+    bool settled = false; ///< the last step left y unchanged
+
+    void prepare(float sample_rate) {
+        const float samples = sample_rate * (5.0f * 0.001f);
+        const double pole = fast_exp(-two_pi / double(samples));
+        a = pole;
+        one_minus_a = 1.0 - pole;
+        last_target = initial;
+        y = initial;
+        settled = false;
+    }
+
+    T process(T target) {
+        last_target = target;
+        const T next = target * one_minus_a + a * y;
+        settled = next == y;
+        y = next;
+        return y;
+    }
+
+    /// True when steps toward target no longer change the output: the smoother has stalled there
+    /// (which may be a few units in the last place short of it).
+    bool at_rest(T target) const { return settled && last_target == target; }
+};
+
+} // namespace zpk

@@ -1,0 +1,193 @@
+#include "dsp/plug_dsp.h"
+
+#include "core/param_spec.h"
+#include "core/product_params.h"
+#include "dsp/fp_mode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+namespace hrvn {
+
+using wvx::float64x2;
+
+namespace {
+
+/// The range a parameter's plain value is held to, in single precision.
+struct Float_range {
+    float lo, hi;
+};
+
+Float_range range_of(const moxa::Param_kind& kind) {
+    return std::visit(
+        [](const auto& k) -> Float_range {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, moxa::Toggle>)
+                return {0.0f, 1.0f};
+            else if constexpr (std::is_same_v<K, moxa::Choice_list>)
+                return {0.0f, float(k.choices.empty() ? 0 : k.choices.size() - 1)};
+            else
+                return {float(k.min), float(k.max)};
+        },
+        kind);
+}
+
+/// Host samples are finite or count as silence.
+inline double finite_or_zero(float x) {
+    return std::isfinite(x) ? double(x) : 0.0;
+}
+
+} // namespace
+
+Plug_dsp::Plug_dsp() {
+    for (const moxa::Param_spec& spec : moxa::params_by_id)
+        set_param(spec.id, float(moxa::plain_default(spec)));
+}
+
+void Plug_dsp::set_param(std::uint32_t index, float value) {
+    if (index >= param_count || index >= moxa::params_by_id.size() || std::isnan(value))
+        return;
+    const Float_range r = range_of(moxa::params_by_id[index].kind);
+    const float d = std::clamp(value, r.lo, r.hi);
+    if (index == enabled_index)
+        enable_.retarget(d >= 0.5f ? 1.0f : 0.0f);
+    smoothers_[index].retarget(d);
+}
+
+void Plug_dsp::on_event(const Param_event& event) {
+    if (const auto* v = std::get_if<Param_value>(&event.change))
+        set_param(v->index, float(v->value));
+    else if (const auto* r = std::get_if<Param_ramp>(&event.change))
+        set_param(r->index, float(r->target));
+}
+
+double Plug_dsp::latency_ms() const {
+    const Vinyl_sim& vinyl = chain_.vinyl();
+    double ms =
+        3000.0 / double(vinyl.sample_rate()) + double(0.67f) + 3000.0 / double(vinyl.tracing().sample_rate);
+    if (chain_.oversampled()) {
+        const Oversampled_adc& os = chain_.converter();
+        ms += double((os.interpolator.size() - 1) >> 1) * 1000.0 / double(os.interpolator.rate) +
+              double((os.decimator.size() - 1) >> 1) * 1000.0 / double(os.decimator.rate);
+    }
+    return ms;
+}
+
+void Plug_dsp::prepare(float sr) {
+    sample_counter_ = 0;
+    sample_rate_ = sr;
+    enable_.seconds = 0.01f;
+    enable_.prepare(sr);
+    chain_.prepare(sr);
+    const std::uint32_t n = sr <= 48000.0f ? 16 : (sr <= 96000.0f ? 32 : 64);
+    for (Linear_ramp& s : smoothers_)
+        s.prepare(sr / float(n));
+    tick_mask_ = n - 1;
+    const double ms = latency_ms();
+    dry_.emplace();
+    dry_->prepare(sr, ms);
+    latency_ = std::int32_t(std::ceil(ms * double(0.001f) * double(sr)));
+}
+
+void Plug_dsp::_tick() {
+    std::array<float, param_count> values;
+    for (std::uint32_t i = 0; i < param_count; ++i) {
+        smoothers_[i].tick();
+        values[i] = smoothers_[i].current;
+    }
+    chain_.set_params(values);
+}
+
+void Plug_dsp::_track_transport(const Process_block& b) {
+    playing_ = b.playing;
+    const double spm = double(sample_rate_) * 60.0; // samples per minute
+    double advance_tempo = b.second_tempo;
+    if (b.playing) {
+        if (std::fabs(b.musical_position - musical_position_) > 0.001) {
+            musical_position_ = b.musical_position;
+            sample_position_ = b.sample_position;
+        } else {
+            const double t = double(b.sample_count) * b.tempo / spm;
+            if (t != 0.0)
+                advance_tempo = b.tempo * (t + b.musical_position - musical_position_) / t;
+            sample_position_ = b.sample_position;
+        }
+    }
+    musical_position_ += advance_tempo / spm * double(b.sample_count);
+    sample_position_ += b.sample_count;
+}
+
+void Plug_dsp::_run(float64x2* x, std::size_t n, float& input_peak, float& output_peak) {
+    std::array<float64x2, chunk_size> dry;
+    std::array<double, chunk_size> gain;
+    std::size_t pos = 0;
+    while (pos < n) {
+        const std::uint64_t phase = sample_counter_ & tick_mask_;
+        if (phase == 0)
+            _tick();
+        // Up to the next tick the settings stand still: the chain runs the stretch stage by stage.
+        const std::size_t len = std::min<std::size_t>(n - pos, tick_mask_ + 1 - phase);
+        float64x2* wet = x + pos;
+        for (std::size_t i = 0; i < len; ++i) {
+            enable_.tick();
+            gain[i] = double(enable_.current);
+            dry[i] = dry_->process(wet[i]);
+            wet[i] = wet[i] * gain[i];
+        }
+        chain_.process(wet, len);
+        for (std::size_t i = 0; i < len; ++i) {
+            const double e = gain[i];
+            const float64x2 out = dry[i] * (1.0 - e) + e * wet[i];
+            const float64x2 din = wvx::abs(dry[i]);
+            const float64x2 dout = wvx::abs(out);
+            input_peak = std::max(input_peak, float(std::max(din.left(), din.right())));
+            output_peak = std::max(output_peak, float(std::max(dout.left(), dout.right())));
+            wet[i] = out;
+        }
+        sample_counter_ += len;
+        pos += len;
+    }
+}
+
+void Plug_dsp::process(Process_block& b) {
+    Denormals_off fp_mode;
+    _track_transport(b);
+    const std::int64_t total = b.sample_count;
+    if (total <= 0)
+        return;
+    float* const* out = b.outputs.channels;
+    const std::int64_t out_count = b.outputs.count;
+    if (!dry_) {
+        // Not prepared: silence rather than filters without taps.
+        for (std::int64_t c = 0; c < out_count; ++c)
+            std::fill(out[c], out[c] + total, 0.0f);
+        return;
+    }
+    const float* in_left = b.inputs.channels[0];
+    const float* in_right = b.inputs.count != 1 ? b.inputs.channels[1] : b.inputs.channels[0];
+    float input_peak = b.meters.values[0];
+    float output_peak = b.meters.values[1];
+
+    for (std::int64_t start = 0; start < total; start += std::int64_t(chunk_size)) {
+        const std::size_t n = std::size_t(std::min<std::int64_t>(total - start, std::int64_t(chunk_size)));
+        for (std::size_t i = 0; i < n; ++i)
+            chunk_[i] = float64x2{finite_or_zero(in_left[start + i]), finite_or_zero(in_right[start + i])};
+        _run(chunk_.data(), n, input_peak, output_peak);
+        float* left = out[0] + start;
+        if (out_count >= 2) {
+            float* right = out[1] + start;
+            for (std::size_t i = 0; i < n; ++i) {
+                left[i] = float(chunk_[i].left());
+                right[i] = float(chunk_[i].right());
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                left[i] = float(chunk_[i].left());
+        }
+    }
+    b.meters.values[0] = input_peak;
+    b.meters.values[1] = output_peak;
+}
+
+} // namespace hrvn

@@ -1,0 +1,383 @@
+#include "dsp/vinyl_sim.h"
+
+#include "dsp/fast_math.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace hrvn {
+
+using zpk::Biquad_coeffs;
+using zpk::fast_exp;
+
+namespace {
+
+constexpr std::size_t max_run = 128; // samples per pass through the stage's scratch buffers
+
+std::size_t power_of_two_at_least(std::size_t n) {
+    std::size_t p = 1;
+    while (p < n)
+        p *= 2;
+    return p;
+}
+
+/// Matched-z section from two analogue zeros and two poles (time constants in seconds), scaled to
+/// dc_gain at 0 Hz.
+Biquad_coeffs matched_z(double zero1, double zero2, double pole1, double pole2, double dc_gain, float rate) {
+    const double sr = rate;
+    const double z1 = fast_exp(-1.0 / (zero1 * sr));
+    const double z2 = fast_exp(-1.0 / (zero2 * sr));
+    const double p1 = fast_exp(-1.0 / (pole1 * sr));
+    const double p2 = fast_exp(-1.0 / (pole2 * sr));
+    const double num_dc = 1.0 - (z1 + z2) + z1 * z2;
+    const double den_dc = 1.0 - (p1 + p2) + p1 * p2;
+    const double g = dc_gain / (num_dc / den_dc);
+    return {g, -(z1 + z2) * g, z1 * z2 * g, 1.0, -(p1 + p2), p1 * p2};
+}
+
+} // namespace
+
+Biquad_coeffs design_riaa_recording(float sample_rate) {
+    return matched_z(0.00318, 7.5e-5, 3.18e-4, 3.18e-6, double(0.1f), sample_rate);
+}
+
+Biquad_coeffs design_riaa_playback(float sample_rate) {
+    return matched_z(3.18e-4, 3.18e-6, 0.00318, 7.5e-5, 10.0, sample_rate);
+}
+
+// Tone filters
+
+void Tone_filters::prepare(float rate) {
+    sample_rate = rate;
+    highpass.reset();
+    peaking.reset();
+    lowpass.reset();
+    update(float64x2{0.0});
+}
+
+void Tone_filters::update(float64x2 new_amount) {
+    amount = new_amount;
+    struct Lane {
+        Biquad_coeffs hp, pk, lp;
+    };
+    auto design = [this](double a) {
+        const double b = std::sqrt(1.0 - std::clamp(a, 0.0, 1.0));
+        return Lane{zpk::normalized(zpk::design_highpass(195.0 * (b * b) + 5.0,
+                                                         double(0.533f) * b + double(0.707f), sample_rate)),
+                    zpk::normalized(zpk::design_peaking(650.0, double(0.24f), 2.5 * b, sample_rate)),
+                    zpk::normalized(zpk::design_lowpass((1.0 - b) * 18000.0 + 2000.0,
+                                                        double(0.148f) * b + double(0.707f), sample_rate))};
+    };
+    const Lane l = design(amount.left());
+    const Lane r = amount.left() == amount.right() ? l : design(amount.right());
+    highpass.set(l.hp, r.hp);
+    peaking.set(l.pk, r.pk);
+    lowpass.set(l.lp, r.lp);
+}
+
+// Crackle
+
+void Crackle_filter::prepare(float rate) {
+    sample_rate = rate;
+    resonant.reset();
+    highpass.reset();
+    low_shelf.reset();
+    high_shelf.reset();
+    highpass.set(zpk::normalized(zpk::design_highpass(200.0, double(0.707f), rate)));
+    low_shelf.set(zpk::normalized(zpk::design_low_shelf(2500.0, double(0.707f), -8.5, rate)));
+    high_shelf.set(zpk::normalized(zpk::design_high_shelf(6000.0, double(0.707f), 5.5, rate)));
+}
+
+void Crackle_filter::start(double duration_s, float64x2 new_gain, float64x2 frequency,
+                           float64x2 new_amplitude) {
+    if (running())
+        return;
+    gain = new_gain;
+    amplitude = new_amplitude;
+    progress = 0.0;
+    step = 1.0 / (double(sample_rate) * duration_s);
+    auto design = [this](double f) {
+        const zpk::Cookbook_angle w = zpk::cookbook_angle(f, sample_rate);
+        return zpk::normalized(alternate ? zpk::lowpass_from(w, w.sin_w0 / (2.0 * double(0.7f)))
+                                         : zpk::highpass_from(w, w.sin_w0 / (2.0 * 0.5)));
+    };
+    const Biquad_coeffs l = design(frequency.left());
+    const Biquad_coeffs r = frequency.left() == frequency.right() ? l : design(frequency.right());
+    resonant.set(l, r);
+    alternate = !alternate;
+}
+
+float64x2 Crackle_filter::process() {
+    float64x2 y = resonant.process(float64x2{running() ? 1.0 : 0.0});
+    y = y * (amplitude * gain);
+    y = high_shelf.process(y);
+    y = low_shelf.process(y);
+    y = highpass.process(y);
+    progress += step;
+    return y;
+}
+
+bool Crackle_filter::idle() const {
+    // Far below any sound that can follow it, and the filters only decay from there.
+    constexpr double rung_out = 1e-12;
+    return !running() && resonant.state_peak() < rung_out && high_shelf.state_peak() < rung_out &&
+           low_shelf.state_peak() < rung_out && highpass.state_peak() < rung_out;
+}
+
+void Crackle_filter::silence() {
+    resonant.clear_state();
+    high_shelf.clear_state();
+    low_shelf.clear_state();
+    highpass.clear_state();
+}
+
+// Noise
+
+void Vinyl_noise::prepare(float rate) {
+    crackle_rng.reset();
+    sample_rate = rate;
+    hiss_left.reset();
+    hiss_right.reset();
+    crackle.prepare(rate);
+}
+
+void Vinyl_noise::new_crackle() {
+    const double u1 = crackle_rng.next();
+    const double u2 = crackle_rng.next();
+    const double u3 = crackle_rng.next();
+    crackle_rng.next(); // drawn, not used
+    const double u5 = crackle_rng.next();
+    const double u6 = crackle_rng.next();
+    crackle.start(u1 * double(0.00004f), float64x2{u2}, float64x2{u3 * 18000.0}, float64x2{u5, u6});
+}
+
+float64x2 Vinyl_noise::process() {
+    float64x2 out;
+    process(&out, 1);
+    return out;
+}
+
+void Vinyl_noise::process(float64x2* out, std::size_t n) {
+    const double threshold = crackle_density * 100.0 / double(sample_rate);
+    const float f = std::sqrt(std::max(sample_rate / 48000.0f, 0.0f));
+    const double scale = double(f) * hiss_gain;
+
+    // Triggers, pulses and hiss sample by sample; the crackle filters then run over stretches with
+    // fixed coefficients, and not at all while they have rung out.
+    std::array<float64x2, max_run> pulse;
+    const bool was_idle = crackle.idle();
+    bool started = false;
+    std::size_t stretch = 0;
+    auto run_resonant = [&](std::size_t end) {
+        crackle.resonant.process(&pulse[stretch], end - stretch);
+        const float64x2 level = crackle.amplitude * crackle.gain;
+        for (std::size_t i = stretch; i < end; ++i)
+            pulse[i] = pulse[i] * level;
+        stretch = end;
+    };
+    while (n > 0) {
+        const std::size_t m = std::min(n, max_run);
+        stretch = 0;
+        for (std::size_t i = 0; i < m; ++i) {
+            if (crackle_rng.next() < threshold) {
+                if (!crackle.running()) {
+                    run_resonant(i);
+                    started = true;
+                }
+                new_crackle();
+            }
+            pulse[i] = float64x2{crackle.running() ? 1.0 : 0.0};
+            crackle.progress += crackle.step;
+            out[i] = float64x2{hiss_left.next() * scale, hiss_right.next() * scale};
+        }
+        if (was_idle && !started) {
+            crackle.silence();
+        } else {
+            run_resonant(m);
+            crackle.high_shelf.process(pulse.data(), m);
+            crackle.low_shelf.process(pulse.data(), m);
+            crackle.highpass.process(pulse.data(), m);
+            const float64x2 level{crackle_density * double(0.707f)};
+            for (std::size_t i = 0; i < m; ++i)
+                out[i] = level * pulse[i] + out[i];
+        }
+        out += m;
+        n -= m;
+    }
+}
+
+// Tracing
+
+void Tracing_delay::prepare(float rate) {
+    sample_rate = rate;
+    for (zpk::Leaky_integrator* li : {&differentiator, &integrator}) {
+        li->rate = rate;
+        li->leak = zpk::Leaky_integrator::leak_for(rate);
+        li->state = 0.0;
+    }
+    tilt.prepare(rate);
+    zpk::design_tilt(tilt, 0.0, 20.0, 20000.0);
+    const float span = rate * 0.00067f;
+    integrated.prepare(std::size_t(std::int64_t(2.0f * span + 1.0f)) + 6);
+    const std::size_t newest_read = std::size_t(std::int64_t(span + 3.0f)) + 1;
+    modulation.assign(power_of_two_at_least(newest_read + 1), 0.0);
+    modulation_position = 0;
+    modulation_mask = modulation.size() - 1;
+    depth.prepare(rate);
+    fixed_fraction_ = -1.0;
+}
+
+void Tracing_delay::process(float64x2* x, std::size_t n) {
+    const double rate = sample_rate;
+    if (depth.at_rest(depth_target) && depth.y == 0.0) {
+        // Unmodulated: a fixed 0.67 ms read, and the modulation path rests.
+        const double d = double(0.67f) * double(0.001f) * rate;
+        const std::int64_t whole = std::int64_t(d);
+        const double fraction = d - double(whole);
+        if (fraction != fixed_fraction_) {
+            fixed_fraction_ = fraction;
+            fixed_weights_ = integrated.weights(fraction);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            integrated.write(integrator.integrate(x[i]));
+            x[i] = differentiator.differentiate(integrated.read(whole + 1, fixed_weights_));
+        }
+        return;
+    }
+    const float r = sample_rate * 0.00067f + 3.0f;
+    const std::int64_t back = std::int64_t(r);
+    const double between = double(r) - double(back);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double dep = depth.process(depth_target);
+        const float64x2 iv = integrator.integrate(x[i]);
+        const double m = tilt.process((x[i].left() + x[i].right()) * 0.5 * input_scale);
+        integrated.write(iv);
+        modulation[std::size_t(modulation_position) & modulation_mask] = m * tilt.overall_gain;
+        --modulation_position;
+        const double s0 = _modulation_at(back);
+        const double w = s0 + (_modulation_at(back + 1) - s0) * between;
+        const double d = (w * dep * double(0.33f) + double(0.67f)) * double(0.001f) * rate;
+        const std::int64_t whole = std::int64_t(d);
+        x[i] = differentiator.differentiate(integrated.read(whole + 1, d - double(whole)));
+    }
+}
+
+// Wow and flutter
+
+void Wow_lfo::prepare(float rate) {
+    const float inv = 1.0f / rate;
+    wow.inv_rate = inv;
+    flutter.inv_rate = inv;
+    wow.phase = 0.0;
+    flutter.phase = 0.0;
+    wow.increment = double(inv) * double(1.1f);
+    flutter.increment = double(inv) * double(8.3f);
+    sample_rate = rate;
+    hold_frequency = double(1.1f);
+    phase_offset = 0.0;
+    hold_phase = 0.0;
+    hold_increment = double(1.1f / rate);
+    jitter_lowpass = zpk::normalized(zpk::design_lowpass(2.0, double(0.7f), rate));
+    jitter_s1 = jitter_s2 = 0.0;
+}
+
+double Wow_lfo::process() {
+    const double a = wow.next();
+    const double b = flutter.next();
+    const double r = jitter.next();
+    const double f = zpk::fast_tanh(double(1.7f) * b);
+    const double p = hold_phase + phase_offset;
+    if (p - std::floor(p) + hold_increment > 1.0)
+        held = r;
+    hold_phase += hold_increment;
+    hold_phase -= std::floor(hold_phase);
+    const Biquad_coeffs& c = jitter_lowpass;
+    const double j = c.b0 * held + jitter_s1;
+    jitter_s1 = c.b1 * held - c.a1 * j + jitter_s2;
+    jitter_s2 = c.b2 * held - c.a2 * j;
+    return ((1.0 - shape) * a + shape * double(0.11f) * f) * (1.0 - jitter_share) + jitter_share * j;
+}
+
+// The stage
+
+Vinyl_sim::Vinyl_sim() = default;
+
+void Vinyl_sim::prepare(float sr) {
+    sample_rate_ = sr;
+    tone_filters_.prepare(sr);
+    recording_.reset();
+    recording_.set(zpk::normalized(design_riaa_recording(sr)));
+    noise_.prepare(sr);
+    tracing_.prepare(sr);
+    playback_.reset();
+    playback_.set(zpk::normalized(design_riaa_playback(sr)));
+    wow_lfo_.prepare(sr);
+    wow_line_.prepare(std::size_t(std::int64_t(sr * 0.016f + 1.0f)) + 6);
+    still_wow_weights_ = wow_line_.weights(0.0);
+    tone_.prepare(sr);
+    wow_depth_.prepare(sr);
+    designed_tilt_ = std::nan("");
+    set_params(Vinyl_params{});
+}
+
+void Vinyl_sim::set_params(const Vinyl_params& p) {
+    params_ = p;
+    tracing_.input_scale = 1.0;
+    tracing_.depth_target = p.tracing_depth;
+    tracing_.tilt_amount = p.tilt;
+    if (!(p.tilt == designed_tilt_)) {
+        designed_tilt_ = p.tilt;
+        zpk::design_tilt(tracing_.tilt, (1.0 - p.tilt) * -24.0, 20.0, 20000.0);
+    }
+    noise_.hiss_gain = p.hiss_gain;
+    noise_.crackle_density = p.crackle_density;
+    wow_lfo_.shape = p.wow_shape;
+    wow_lfo_.jitter_share = double(0.4f);
+}
+
+void Vinyl_sim::process(float64x2* x, std::size_t n) {
+    while (n > 0) {
+        const std::size_t m = std::min(n, max_run);
+        _run(x, m);
+        x += m;
+        n -= m;
+    }
+}
+
+void Vinyl_sim::_run(float64x2* x, std::size_t n) {
+    if (tone_.at_rest(params_.tone)) {
+        tone_filters_.process(x, n);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = tone_.process(params_.tone);
+            tone_filters_.update(float64x2{a});
+            tone_filters_.process(&x[i], 1);
+        }
+    }
+    recording_.process(x, n);
+    tracing_.process(x, n);
+
+    std::array<float64x2, max_run> noise;
+    noise_.process(noise.data(), n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] += noise[i];
+
+    if (wow_depth_.at_rest(params_.wow_depth) && wow_depth_.y == 0.0) {
+        // No wow: a plain 3-sample read, and the oscillators rest until a depth is set.
+        wow_line_.process(x, n, 1, still_wow_weights_);
+    } else {
+        const double span = double(sample_rate_ * 0.016f);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double depth = wow_depth_.process(params_.wow_depth);
+            const double m = wow_lfo_.process();
+            const double d = ((m + 1.0) * depth * 0.5) * span;
+            const std::int64_t whole = std::int64_t(d);
+            wow_line_.write(x[i]);
+            x[i] = wow_line_.read(whole + 1, d - double(whole));
+        }
+    }
+    playback_.process(x, n);
+}
+
+} // namespace hrvn

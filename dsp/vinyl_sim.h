@@ -1,0 +1,170 @@
+#pragma once
+// The vinyl stage: tone, recording curve, groove tracing, surface noise, wow and flutter, playback curve.
+
+#include "dsp/biquad.h"
+#include "dsp/float64x2.h"
+#include "dsp/lanczos_delay.h"
+#include "dsp/lcg64.h"
+#include "dsp/leaky_integrator.h"
+#include "dsp/one_pole.h"
+#include "dsp/sine_osc.h"
+#include "dsp/tilt_filter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace hrvn {
+
+using wvx::float64x2;
+
+struct Vinyl_params {
+    double tone = 1.0;            ///< 0 .. 1
+    double tracing_depth = 0.0;   ///< depth of the tracing-delay modulation
+    double tilt = 0.0;            ///< tilt amount of the modulation signal
+    double crackle_density = 0.0; ///< crackle rate factor
+    double hiss_gain = 0.0;       ///< linear
+    double wow_depth = 0.0;       ///< 0 .. 1
+    double wow_shape = 0.0;       ///< blend from wow toward flutter
+};
+
+/// Recording pre-emphasis: matched-z RIAA, gain 0.1 at 0 Hz, undivided (a0 = 1).
+zpk::Biquad_coeffs design_riaa_recording(float sample_rate);
+/// Playback de-emphasis: the inverse curve, gain 10 at 0 Hz.
+zpk::Biquad_coeffs design_riaa_playback(float sample_rate);
+
+struct Tone_filters {
+    float sample_rate = 48000.0f;
+    float64x2 amount{0.0};
+    zpk::Biquad highpass, peaking, lowpass;
+
+    void prepare(float rate);
+    void update(float64x2 new_amount);
+    /// Lowpass, then peak, then highpass.
+    void process(float64x2* x, std::size_t n) {
+        lowpass.process(x, n);
+        peaking.process(x, n);
+        highpass.process(x, n);
+    }
+};
+
+struct Crackle_filter {
+    float sample_rate = 48000.0f;
+    double progress = 1.0; ///< 0 .. 1 through the running pulse; 1 and above: none
+    double step = 0.0;
+    float64x2 gain{0.0};
+    float64x2 amplitude{0.0};
+    bool alternate = false;
+    zpk::Biquad resonant, highpass, low_shelf, high_shelf;
+
+    void prepare(float rate);
+    /// Starts a pulse unless one is running.
+    void start(double duration_s, float64x2 new_gain, float64x2 frequency, float64x2 new_amplitude);
+    float64x2 process();
+
+    bool running() const { return progress < 1.0; }
+    /// Silent from here on until the next pulse: no pulse, every section rung out.
+    bool idle() const;
+    void silence();
+};
+
+struct Vinyl_noise {
+    float sample_rate = 48000.0f;
+    double hiss_gain = 0.0;
+    double crackle_density = 0.0;
+    zpk::Lcg64 crackle_rng{808, 0.0, 1.0, 808};
+    zpk::Lcg64 hiss_left{303, -1.0, 1.0, 303};
+    zpk::Lcg64 hiss_right{909, -1.0, 1.0, 909};
+    Crackle_filter crackle;
+
+    void prepare(float rate);
+    float64x2 process();
+    /// n noise samples into out, as n calls of process.
+    void process(float64x2* out, std::size_t n);
+    void new_crackle();
+};
+
+struct Tracing_delay {
+    float sample_rate = 48000.0f;
+    double input_scale = 1.0;
+    double depth_target = 0.0;
+    double tilt_amount = 0.0; ///< kept with the settings; the processing does not read it
+    zpk::Lanczos_delay integrated;
+    std::vector<double> modulation; ///< power-of-two ring
+    std::int64_t modulation_position = 0;
+    std::size_t modulation_mask = 0;
+    zpk::Leaky_integrator differentiator;
+    zpk::Leaky_integrator integrator;
+    zpk::One_pole<double> depth{};
+    zpk::Tilt_filter tilt;
+
+    void prepare(float rate);
+    float64x2 process(float64x2 x) {
+        process(&x, 1);
+        return x;
+    }
+    void process(float64x2* x, std::size_t n);
+
+private:
+    double _modulation_at(std::int64_t back) const {
+        return modulation[std::size_t(modulation_position + 1 + back) & modulation_mask];
+    }
+    double fixed_fraction_ = -1.0;
+    zpk::Lanczos_weights fixed_weights_{};
+};
+
+struct Wow_lfo {
+    double shape = 0.0;
+    double jitter_share = 0.0;
+    zpk::Sine_osc wow{};
+    zpk::Sine_osc flutter{};
+    float sample_rate = 48000.0f;
+    double hold_frequency = 440.0;
+    double phase_offset = 0.0;
+    double hold_phase = 0.0;
+    double hold_increment = 0.0;
+    double held = 0.0;
+    zpk::Lcg64 jitter{808, -1.0, 1.0, 808};
+    zpk::Biquad_coeffs jitter_lowpass{};
+    double jitter_s1 = 0.0, jitter_s2 = 0.0;
+
+    void prepare(float rate);
+    double process();
+};
+
+class Vinyl_sim {
+public:
+    Vinyl_sim();
+
+    void prepare(float sample_rate);
+    void set_params(const Vinyl_params& p);
+    float64x2 process(float64x2 x) {
+        process(&x, 1);
+        return x;
+    }
+    /// In place over n samples, as n calls of the one-sample form.
+    void process(float64x2* x, std::size_t n);
+
+    float sample_rate() const { return sample_rate_; }
+    const Tracing_delay& tracing() const { return tracing_; }
+    const Vinyl_params& params() const { return params_; }
+
+private:
+    void _run(float64x2* x, std::size_t n);
+
+    float sample_rate_ = 48000.0f;
+    Vinyl_params params_{};
+    Tone_filters tone_filters_{};
+    zpk::Biquad recording_{};
+    Vinyl_noise noise_{};
+    Tracing_delay tracing_{};
+    zpk::Lanczos_delay wow_line_{};
+    zpk::Biquad playback_{};
+    Wow_lfo wow_lfo_{};
+    zpk::One_pole<double> tone_{1.0};
+    zpk::One_pole<double> wow_depth_{0.0};
+    zpk::Lanczos_weights still_wow_weights_{};
+    double designed_tilt_ = 0.0; // the tilt the tracing filter was last designed for
+};
+
+} // namespace hrvn
