@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,9 @@ void Task_manager::_actor_loop(Task_queue& queue) {
 }
 
 void Task_manager::stop_actor() {
+    // Checked here rather than left to the thread library, which may hang or give another code.
+    if (actor_thread_.get_id() == std::this_thread::get_id())
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     actor_queue_.close();
     if (actor_thread_.joinable())
         actor_thread_.join();

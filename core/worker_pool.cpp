@@ -2,6 +2,7 @@
 
 #include "core/run_task.h"
 
+#include <system_error>
 #include <utility>
 
 namespace moxa {
@@ -25,6 +26,9 @@ Worker_pool::~Worker_pool() {
 }
 
 void Worker_pool::stop() {
+    for (const std::thread& thread : threads_)
+        if (thread.get_id() == std::this_thread::get_id())
+            throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     for (auto& queue : queues_)
         queue->close();
     for (std::thread& thread : threads_)

@@ -23,7 +23,8 @@ public:
 
     /// [any thread] Tries every queue without blocking first, then waits for the mutex of one.
     void async(Task task);
-    /// [owner thread] Closes the queues and joins the workers; idempotent.
+    /// [owner thread] Closes the queues and joins the workers; idempotent. Throws std::system_error on a
+    /// worker itself.
     void stop();
 
 private:
