@@ -1,0 +1,155 @@
+#pragma once
+
+#include "ui/zui/control_spec.h"
+#include "ui/zui/element.h"
+#include "ui/zui/environment.h"
+#include "ui/zui/gestures.h"
+#include "ui/zui/pointer_wiring.h"
+#include "ui/zui/text.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace zui {
+
+/// Which way a drag increases the value.
+enum class Drag_direction : std::int32_t { up = 0, right = 1, down = 2, left = 3 };
+
+/// An invisible element over a control that turns gestures into parameter edits: a drag moves the value by
+/// the drag increment relative to the control's size, a left double click restores the stored value, a right
+/// click opens the control's pop-over when its actions are on, and a dwell shows the parameter's hint.
+/// Every Action_start it sends is followed by exactly one Action_end.
+class Drag_surface final : public Ui_element {
+public:
+    Drag_surface(const Control_spec& control, Drag_direction direction, double sensitivity, bool actions);
+    ~Drag_surface() override;
+
+    void on_environment(std::shared_ptr<const Environment> environment) override;
+    void set_bounds(const Rect& bounds) override;
+    void update(Frame_context& frame) override;
+    void draw(const Frame_context& frame) override;
+
+    const Pointer_look& look() const { return _look; }
+    /// The alternate is shown while Alt is held over the hovered or pressed control.
+    bool showing_alternate() const { return _alt && _look.lit() && _control.alternate != _control.param; }
+    double value() const { return _value; }
+    double alternate_value() const { return _alternate_value; }
+
+private:
+    void _setup_gestures();
+    void _drag_begin(const moxa::Drag_recognizer::Info& info);
+    void _drag_move(const moxa::Drag_recognizer::Info& info);
+    void _drag_finish();
+    void _apply_stored_value();
+    void _open_actions();
+    void _show_hint();
+    const moxa::Edit_context* _edit_context() const;
+
+    Control_spec _control;
+    Drag_direction _direction;
+    double _sensitivity;
+    std::optional<double> _fixed_size;
+    bool _actions;
+    moxa::Recognizers _recognizers;
+    std::shared_ptr<const Environment> _environment;
+    moxa::Param_spec _spec;
+    Rect _bounds;
+    double _value = 0;
+    double _alternate_value = 0;
+    double _selector_value = 0;
+    bool _ctrl = false;
+    bool _alt = false;
+    bool _shift = false;
+    Pointer_look _look;
+    std::uint32_t _edited = 0;
+    double _dx = 0;
+    double _dy = 0;
+    bool _gesture_open = false; // an Action_start was sent and its Action_end not yet
+};
+
+enum class Knob_style : std::int32_t { knob_left = 0, knob_right = 1, knob_above = 2 };
+
+/// A rotary control over 270 degrees.
+class Knob final : public Ui_element {
+public:
+    struct Spec {
+        Control_spec control = {};
+        Knob_style style = Knob_style::knob_left;
+        double sensitivity = 1.0; // a drag over the control's height moves this share of the travel
+        bool actions = false;     // a right click opens the control's pop-over
+        std::optional<State_predicate> enabled = {};
+    };
+
+    explicit Knob(Spec spec);
+    ~Knob() override;
+
+    void on_environment(std::shared_ptr<const Environment> environment) override;
+    void set_bounds(const Rect& bounds) override;
+    void update(Frame_context& frame) override;
+    void draw(const Frame_context& frame) override;
+
+    const Rect& knob_rect() const { return _knob; }
+    const Rect& name_rect() const { return _name_rect; }
+    const Rect& value_rect() const { return _value_rect; }
+    const Drag_surface& surface() const { return _surface; }
+
+private:
+    void _layout_text();
+
+    Spec _spec;
+    std::shared_ptr<const Environment> _environment;
+    moxa::Param_spec _param;
+    Rect _bounds;
+    Drag_surface _surface;
+    Rect _knob;
+    Rect _name_rect;
+    Rect _value_rect;
+    std::unique_ptr<Text> _name;
+    std::unique_ptr<Text> _value;
+};
+
+enum class Slider_style : std::int32_t { track = 0, pill = 1 };
+
+/// A horizontal slider.
+class H_slider final : public Ui_element {
+public:
+    struct Spec {
+        Control_spec control = {};
+        Slider_style style = Slider_style::track;
+        double sensitivity = 1.0;
+        bool compact = false;     // name and value share one place; the value shows while hovered or pressed
+        bool small_value = false; // value text at size 10
+        bool actions = false;
+        std::optional<State_predicate> enabled = {};
+    };
+
+    explicit H_slider(Spec spec);
+    ~H_slider() override;
+
+    void on_environment(std::shared_ptr<const Environment> environment) override;
+    void set_bounds(const Rect& bounds) override;
+    void update(Frame_context& frame) override;
+    void draw(const Frame_context& frame) override;
+
+    const Rect& slot_rect() const { return _slot; }
+    const Rect& name_rect() const { return _name_rect; }
+    const Rect& value_rect() const { return _value_rect; }
+    const Drag_surface& surface() const { return _surface; }
+
+private:
+    void _layout_text();
+
+    Spec _spec;
+    std::shared_ptr<const Environment> _environment;
+    moxa::Param_spec _param;
+    Rect _bounds;
+    Drag_surface _surface;
+    Rect _slot;
+    Rect _name_rect;
+    Rect _value_rect;
+    std::unique_ptr<Text> _name;
+    std::unique_ptr<Text> _value;
+};
+
+} // namespace zui

@@ -1,0 +1,115 @@
+#include "ui/zui/environment.h"
+
+#include "core/param_values.h"
+
+#include <variant>
+
+namespace zui {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+double value_of(std::span<const double> values, unsigned param) {
+    return param < values.size() ? values[param] : 0.0;
+}
+
+} // namespace
+
+State_view make_state_view(const Environment& environment, const Frame_context& frame) {
+    return State_view{
+        .palette = environment.palette,
+        .dark = environment.dark,
+        .format = static_cast<std::int32_t>(environment.edit_context.format),
+        .layout_state = environment.layout_state,
+        .prefs = environment.prefs,
+        .meter_specs = environment.meter_specs,
+        .meters = frame.meters,
+        .ctrl = frame.ctrl,
+        .alt = frame.alt,
+        .shift = frame.shift,
+        .params = environment.params,
+        .values = frame.values,
+        .enable_param = environment.enable_param,
+        .selector_param = environment.selector_param,
+        .tooltip = environment.tooltip,
+        .history = environment.edit_context.history,
+    };
+}
+
+Action_context make_action_context(const std::shared_ptr<const Environment>& shared,
+                                   const Frame_context& frame) {
+    const Environment& environment = *shared;
+    return Action_context{
+        .edit_context = environment.edit_context,
+        .layout_state = environment.layout_state,
+        .prefs = environment.prefs,
+        .meter_specs = environment.meter_specs,
+        .meters = frame.meters,
+        .modal_slot = environment.modal_slot,
+        .ctrl = frame.ctrl,
+        .alt = frame.alt,
+        .shift = frame.shift,
+        .params = environment.params,
+        .values = frame.values,
+        .enable_param = environment.enable_param,
+        .selector_param = environment.selector_param,
+        .actor = environment.actor,
+        .tooltip = environment.tooltip,
+        .value_rows = environment.value_rows,
+        .environment = shared,
+    };
+}
+
+void send_gesture(const moxa::Edit_context& context, unsigned param, double normalized) {
+    moxa::push_action(context, moxa::Action_start{param});
+    moxa::push_action(context, moxa::Set_param{param, normalized});
+    moxa::push_action(context, moxa::Action_end{param});
+}
+
+void Action_context::restore_default(unsigned param) const {
+    if (param >= params.size())
+        return;
+    send_gesture(edit_context, param, moxa::default_normalized(params[param]));
+}
+
+void Action_context::swap_values(unsigned a, unsigned b) const {
+    const double va = value_of(values, a);
+    const double vb = value_of(values, b);
+    moxa::push_action(edit_context, moxa::Action_start{a});
+    moxa::push_action(edit_context, moxa::Action_start{b});
+    moxa::push_action(edit_context, moxa::Set_param{a, vb});
+    moxa::push_action(edit_context, moxa::Set_param{b, va});
+    moxa::push_action(edit_context, moxa::Action_end{a});
+    moxa::push_action(edit_context, moxa::Action_end{b});
+}
+
+void Action_context::sync_from(unsigned a, unsigned b) const {
+    send_gesture(edit_context, a, value_of(values, b));
+}
+
+void Action_context::sync_to(unsigned a, unsigned b) const {
+    send_gesture(edit_context, b, value_of(values, a));
+}
+
+Color resolve(const Color_spec& spec, const State_view& state) {
+    return std::visit(Overloaded{
+                          [](const Color& c) { return c; },
+                          [&](Palette_entry e) { return state.palette[e]; },
+                          [&](const std::function<Color(const State_view&)>& f) { return f(state); },
+                      },
+                      spec);
+}
+
+std::string resolve(const Text_source& source, const State_view& state) {
+    return std::visit(Overloaded{
+                          [](const std::string& s) { return s; },
+                          [&](const std::function<std::string(const State_view&)>& f) { return f(state); },
+                      },
+                      source);
+}
+
+} // namespace zui
