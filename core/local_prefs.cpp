@@ -266,6 +266,10 @@ void Local_prefs::stop_watching() {
     watcher_->thread.join();
 }
 
+bool Local_prefs::watching() const {
+    return watcher_->thread.joinable();
+}
+
 std::optional<std::string> prefs_get_string(const Local_prefs* prefs, const std::string& key) {
     if (prefs == nullptr)
         return std::nullopt;

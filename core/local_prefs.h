@@ -48,6 +48,8 @@ public:
     void start_watching();
     /// [UI thread] Wakes and joins the watcher; returns within a few milliseconds.
     void stop_watching();
+    /// [UI thread] True while the watcher thread runs.
+    bool watching() const;
 
     /// The folder of the settings file; empty when the user has none.
     std::filesystem::path folder_path() const;
