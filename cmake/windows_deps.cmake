@@ -1,0 +1,79 @@
+# Third-party libraries for the Windows build. Their sources are fetched into ${PELMOT_DEPS_DIR}/src
+# (scripts/fetch-deps); they are built once for each set of inputs that matters (these cmake files,
+# the toolchain, the compiler's version and the pinned sources) into ${PELMOT_DEPS_DIR}/build/win-<key>
+# and imported by every Windows build folder as skia, expat and vst3_* (see cmake/vst3sdk.cmake).
+# Concurrent configures wait for each other under a lock; the first one builds.
+#
+# VST3_SDK_DIR points at a VST3 SDK checkout of your own (3.7.10 or 3.8.0); it is then built in the
+# build folder itself, so that changes to it rebuild as usual.
+
+set(VST3_SDK_DIR "" CACHE PATH "A VST3 SDK checkout of your own; empty: the pinned 3.7.10 sources")
+set(PELMOT_DEPS_JOBS "$ENV{PELMOT_JOBS}" CACHE STRING "Parallel jobs for building the libraries")
+if(NOT PELMOT_DEPS_JOBS)
+  set(PELMOT_DEPS_JOBS 6)
+endif()
+
+set(fetch skia expat)
+if(NOT VST3_SDK_DIR)
+  list(APPEND fetch vst3sdk)
+endif()
+pelmot_fetch_sources(${fetch})
+
+set(src "${PELMOT_DEPS_DIR}/src")
+set(key_text "")
+foreach(file deps/CMakeLists.txt expat.cmake skia.cmake vst3sdk.cmake windows-toolchain.cmake)
+  file(READ "${CMAKE_CURRENT_LIST_DIR}/${file}" text)
+  string(APPEND key_text "${file}\n${text}\n")
+endforeach()
+foreach(lib IN LISTS fetch)
+  file(READ "${src}/${lib}/.pelmot-source" text)
+  string(APPEND key_text "${lib}\n${text}\n")
+endforeach()
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} --version OUTPUT_VARIABLE compiler_version)
+string(APPEND key_text "${compiler_version}")
+string(SHA256 key "${key_text}")
+string(SUBSTRING "${key}" 0 16 key)
+set(dir "${PELMOT_DEPS_DIR}/build/win-${key}")
+
+file(MAKE_DIRECTORY "${PELMOT_DEPS_DIR}/build")
+file(LOCK "${dir}.lock" TIMEOUT 3600 RESULT_VARIABLE lock_result)
+if(lock_result)
+  message(FATAL_ERROR "Could not lock ${dir}.lock: ${lock_result}")
+endif()
+if(NOT EXISTS "${dir}/install/.complete")
+  if(NOT VST3_SDK_DIR)
+    set(vst3_arg "-DVST3_SDK_DIR=${src}/vst3sdk")
+  endif()
+  message(STATUS "Building Skia, expat and the VST3 SDK for Windows into ${dir} "
+                 "(once for these inputs, a minute or two; log: ${dir}/build.log)")
+  file(REMOVE_RECURSE "${dir}")
+  file(MAKE_DIRECTORY "${dir}")
+  set(log "${dir}/build.log")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/deps" -B "${dir}/build" -G Ninja
+            "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/windows-toolchain.cmake" -DCMAKE_BUILD_TYPE=Release
+            "-DCMAKE_INSTALL_PREFIX=${dir}/install" "-DPELMOT_SOURCES=${src}" ${vst3_arg}
+    COMMAND_ECHO STDOUT OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE rc)
+  if(NOT rc)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build "${dir}/build" --parallel ${PELMOT_DEPS_JOBS}
+                    OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+    file(APPEND "${log}" "${out}")
+  endif()
+  if(NOT rc)
+    execute_process(COMMAND ${CMAKE_COMMAND} --install "${dir}/build" OUTPUT_VARIABLE out ERROR_VARIABLE out
+                    RESULT_VARIABLE rc)
+    file(APPEND "${log}" "${out}")
+  endif()
+  if(rc)
+    message(FATAL_ERROR "Building the Windows libraries failed; see ${log}")
+  endif()
+  file(TOUCH "${dir}/install/.complete")
+endif()
+file(LOCK "${dir}.lock" RELEASE)
+
+if(NOT TARGET skia)
+  include("${dir}/install/lib/cmake/pelmot_deps.cmake")
+endif()
+if(VST3_SDK_DIR)
+  pelmot_add_vst3sdk_here("${VST3_SDK_DIR}")
+endif()
