@@ -7,6 +7,7 @@
 #include "core/product_params.h"
 #include "core/spsc_ring.h"
 #include "formats/vst3/latest_values.h"
+#include "platform/win/view_context.h"
 
 #include <array>
 #include <cstdint>
@@ -16,11 +17,6 @@
 #include <unordered_set>
 
 namespace moxa {
-
-struct View_size {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
 
 class Editor_bridge {
 public:

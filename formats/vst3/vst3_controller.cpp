@@ -7,6 +7,7 @@
 #include "formats/vst3/param_units.h"
 #include "formats/vst3/vst3_chunks.h"
 #include "formats/vst3/vst3_ids.h"
+#include "formats/vst3/vst3_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,8 +221,17 @@ tresult PLUGIN_API Vst3_controller::getState(IBStream* state) {
 IPlugView* PLUGIN_API Vst3_controller::createView(FIDString name) {
     if (!name || std::strcmp(name, ViewType::kEditor) != 0)
         return nullptr;
-    // The editor's view joins here; until it does the controller offers none.
-    return nullptr;
+    try {
+        Ui_receiver receiver{
+            .value = [this](std::uint32_t id) { return getParamNormalized(id); },
+            .meter = [this](Set_meter& update) { return _bridge.pop_meter(update); },
+            .action = [this](const Ui_action& action) { apply_ui_action(action); },
+        };
+        _bridge.push_last_meters();
+        return new Vst3_view(this, &*_editor, std::move(receiver), &_tasks);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void Vst3_controller::apply_ui_action(const Ui_action& action) {

@@ -9,10 +9,12 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace moxa {
 
@@ -59,7 +61,7 @@ std::optional<double> host_value(ParamValue value) {
 } // namespace
 
 Vst3_processor::Vst3_processor() {
-    setControllerClass(controller_class_id.data());
+    setControllerClass(FUID::fromTUID(controller_class_id.data()));
 }
 
 FUnknown* Vst3_processor::create_instance(void*) {
@@ -198,9 +200,9 @@ void Vst3_processor::read_param_changes(IParameterChanges& changes) {
             const int32 start = std::max(last.offset, 0);
             const double plain = to_plain(*normalized, kind);
             if (gap <= 1)
-                _append(Param_event{Value_event{id, plain}, start});
+                _append(Param_event{hrvn::Param_value{id, plain}, start});
             else
-                _append(Param_event{Ramp_event{id, plain, gap}, start});
+                _append(Param_event{hrvn::Param_ramp{id, plain, gap}, start});
             last.offset = offset;
             last.normalized.store(*normalized, std::memory_order_relaxed);
         }
@@ -210,7 +212,7 @@ void Vst3_processor::read_param_changes(IParameterChanges& changes) {
 }
 
 void Vst3_processor::process_range(ProcessData& data, int32 count, int32 start) {
-    Process_block block;
+    hrvn::Process_block block;
     if (const ProcessContext* context = data.processContext) {
         block.sample_position = context->projectTimeSamples + start;
         block.musical_position =
@@ -253,7 +255,7 @@ void Vst3_processor::_process_slice(ProcessData& data, int32 start, int32 count,
     }
 
     auto apply_through = [&](int32 offset) {
-        while (next_event < _events.size() && _events[next_event].offset <= offset)
+        while (next_event < _events.size() && _events[next_event].sample_offset <= offset)
             _dsp.on_event(_events[next_event++]);
     };
 
@@ -272,7 +274,7 @@ void Vst3_processor::_process_slice(ProcessData& data, int32 start, int32 count,
         while (done < end) {
             int32 until = end;
             if (next_event < _events.size())
-                until = std::min(until, _events[next_event].offset);
+                until = std::min(until, _events[next_event].sample_offset);
             process_range(data, until - done, done);
             done = until;
             apply_through(done);
@@ -323,7 +325,7 @@ void Vst3_processor::_send_outputs(ProcessData& data) {
 
 tresult PLUGIN_API Vst3_processor::process(ProcessData& data) {
     _restored.take([this](std::uint32_t id, double plain) {
-        _dsp.on_event(Param_event{Value_event{id, plain}, 0});
+        _dsp.on_event(Param_event{hrvn::Param_value{id, plain}, 0});
     });
     if (const auto request = _bypass_request.exchange(no_request, std::memory_order_acquire);
         request != no_request)

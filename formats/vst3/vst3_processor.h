@@ -17,6 +17,10 @@
 
 namespace moxa {
 
+using hrvn::Bypass_xfade;
+using hrvn::Param_event;
+using hrvn::Plug_dsp;
+
 class Vst3_processor : public Steinberg::Vst::AudioEffect {
 public:
     /// Room for the events of one block; past it the list grows, which allocates on the audio thread.
@@ -76,12 +80,10 @@ private:
 
     // Set by setBusArrangements.
     std::size_t _input_channels = 2;
-    std::size_t _sidechain_channels = 0;
     std::size_t _output_channels = 2;
 
     std::array<std::vector<float>, 2> _input_copies; ///< sized by setupProcessing
     std::array<float*, 2> _input_ptrs{};
-    std::array<float*, 2> _sidechain_ptrs{};
     std::array<float*, 2> _output_ptrs{};
 
     /// Input and output peaks of the current block.

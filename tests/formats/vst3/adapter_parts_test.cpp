@@ -14,7 +14,7 @@ namespace moxa {
 namespace {
 
 struct Tagged {
-    int offset;
+    int sample_offset;
     int tag;
 };
 
@@ -26,8 +26,8 @@ TEST(EventOrder, EqualOffsetsKeepTheHostsOrderInLongLists) {
             events.push_back({i / 2, run * 100 + i});
     stable_sort_by_offset(std::span{events});
     for (std::size_t i = 1; i < events.size(); ++i) {
-        ASSERT_LE(events[i - 1].offset, events[i].offset);
-        if (events[i - 1].offset == events[i].offset)
+        ASSERT_LE(events[i - 1].sample_offset, events[i].sample_offset);
+        if (events[i - 1].sample_offset == events[i].sample_offset)
             ASSERT_LT(events[i - 1].tag, events[i].tag) << "at " << i;
     }
 }
