@@ -3,6 +3,7 @@
 # build; vst3_base, vst3_sdk_common, vst3_sdk and vst3_hosting in native builds, built with the
 # sanitizer flags of the build and only when something links them.
 include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/plugin_module.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/nlohmann_json.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/vst3sdk.cmake)
 

@@ -1,0 +1,55 @@
+# cmake -DMODULE=file.dll -DEXPORTS=a,b -DALLOWED_IMPORTS=x.dll -DVERSION=1.0.0 -DREADOBJ=llvm-readobj-19
+#       -P check_module.cmake
+# Fails unless the DLL exports exactly EXPORTS, imports only Windows' own DLLs (and ALLOWED_IMPORTS)
+# and carries the version resource with company, product and version.
+cmake_policy(VERSION 3.25)
+set(system_dlls
+    kernel32 user32 gdi32 gdiplus advapi32 shell32 shlwapi ole32 oleaut32 uuid comdlg32 comctl32 imm32
+    msvcrt ucrtbase dwrite d2d1 d3d11 dxgi dwmapi uxtheme usp10 version winmm ws2_32 bcrypt crypt32
+    setupapi cfgmgr32 powrprof ntdll userenv opengl32 msimg32 winspool.drv secur32 rpcrt4 avrt mmdevapi)
+string(REPLACE "," ";" wanted_exports "${EXPORTS}")
+string(REPLACE "," ";" allowed "${ALLOWED_IMPORTS}")
+if(NOT EXISTS "${MODULE}")
+  message(FATAL_ERROR "${MODULE} does not exist")
+endif()
+
+execute_process(COMMAND ${READOBJ} --coff-exports "${MODULE}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "${READOBJ} could not read ${MODULE}")
+endif()
+string(REGEX MATCHALL "Name: [^\n]*" names "${out}")
+list(TRANSFORM names REPLACE "^Name: " "")
+list(FILTER names EXCLUDE REGEX "^$")
+list(SORT names)
+list(SORT wanted_exports)
+if(NOT names STREQUAL wanted_exports)
+  message(FATAL_ERROR "${MODULE} exports [${names}], expected exactly [${wanted_exports}]")
+endif()
+
+execute_process(COMMAND ${READOBJ} --coff-imports "${MODULE}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+string(REGEX MATCHALL "Name: [^\n]*\\.[dD][lL][lL]" dlls "${out}")
+list(TRANSFORM dlls REPLACE "^Name: " "")
+set(foreign "")
+foreach(dll IN LISTS dlls)
+  string(TOLOWER "${dll}" lower)
+  string(REGEX REPLACE "\\.dll$" "" base "${lower}")
+  string(TOLOWER "${allowed}" allowed_lower)
+  if(NOT base IN_LIST system_dlls AND NOT lower IN_LIST allowed_lower AND NOT base MATCHES "^api-ms-win-")
+    list(APPEND foreign "${dll}")
+  endif()
+endforeach()
+if(foreign)
+  message(FATAL_ERROR "${MODULE} imports DLLs that are not Windows' own: ${foreign}")
+endif()
+# The version resource: company and product names in UTF-16, as Windows stores them.
+file(READ "${MODULE}" bytes HEX)
+foreach(text IN ITEMS "Quorbel Audio" "Pelmot" "${VERSION}")
+  string(HEX "${text}" hex)
+  string(REGEX REPLACE "(..)" "\\100" utf16 "${hex}")
+  string(FIND "${bytes}" "${utf16}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${MODULE} has no version resource naming \"${text}\"")
+  endif()
+endforeach()
+
+message(STATUS "${MODULE}: exports [${names}], imports [${dlls}]")
