@@ -28,10 +28,6 @@ std::string read_file(const fs::path& path) {
 
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    // A later time than any write so far, as a hand edit made a moment later would have: the file
-    // system's clock may not have ticked since the store before it.
-    const auto later = fs::last_write_time(path) + 10s;
-    fs::last_write_time(path, later);
 }
 
 /// Runs the UI mailbox on this thread until the condition holds or the deadline passes.

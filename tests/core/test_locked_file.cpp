@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -109,11 +110,16 @@ std::error_code Locked_file::last_error() const {
 }
 
 std::optional<std::int64_t> file_write_time(const std::filesystem::path& path) {
+    // Some runtimes give file times in whole seconds, so two writes within one second would look
+    // alike; the content's hash tells every write apart that changes the file.
     std::error_code ec;
     const auto time = std::filesystem::last_write_time(path, ec);
     if (ec)
         return std::nullopt;
-    return static_cast<std::int64_t>(time.time_since_epoch().count());
+    std::ifstream in(path, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return static_cast<std::int64_t>(time.time_since_epoch().count()) ^
+           static_cast<std::int64_t>(std::hash<std::string>{}(content));
 }
 
 std::filesystem::path prefs_folder(const std::string& maker_folder, const std::string& product_folder) {

@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the platform's locked file, so that the settings store runs natively: whole-file access
-// under an in-process reader/writer lock per path, with failures that a test can switch on.
+// under an in-process reader/writer lock per path, with failures that a test can switch on. Its file
+// "time" also changes with the content, whatever the resolution of the runtime's file times.
 
 #include <filesystem>
 
