@@ -60,8 +60,21 @@ void Filter_bank::_run(std::uint64_t type, float64x2* x, std::size_t n) {
         std::fill(x, x + n, float64x2{0.0});
         return;
     }
-    for (std::size_t i = 0; i < g.count; ++i)
-        sections_[g.first + i].process(x, n);
+    zpk::Biquad* s = &sections_[g.first];
+    switch (g.count) {
+    case 1:
+        s->process(x, n);
+        break;
+    case 3:
+        zpk::process_cascade<3>({s, s + 1, s + 2}, x, n);
+        break;
+    case 5:
+        zpk::process_cascade<5>({s, s + 1, s + 2, s + 3, s + 4}, x, n);
+        break;
+    default:
+        for (std::size_t i = 0; i < g.count; ++i)
+            s[i].process(x, n);
+    }
 }
 
 double Filter_bank::_selected(double s) const {
@@ -76,14 +89,18 @@ void Filter_bank::process(float64x2* x, std::size_t n) {
         x += max_run;
         n -= max_run;
     }
+    if (selector_.at_rest(target_type)) {
+        const double s = _selected(selector_.y);
+        const std::uint64_t type = std::uint64_t(s);
+        if (s == double(type)) {
+            _run(type, x, n);
+            return;
+        }
+    }
     // The selector does not depend on the signal: take its path over the whole run first.
     std::array<double, max_run> s;
-    if (selector_.at_rest(target_type)) {
-        std::fill(s.begin(), s.begin() + std::ptrdiff_t(n), _selected(selector_.y));
-    } else {
-        for (std::size_t k = 0; k < n; ++k)
-            s[k] = _selected(selector_.process(target_type));
-    }
+    for (std::size_t k = 0; k < n; ++k)
+        s[k] = _selected(selector_.process(target_type));
     auto type_of = [](double v) { return std::uint64_t(v); };
     const std::uint64_t type = type_of(s[0]);
     bool same_type = true, all_whole = true, none_whole = true;

@@ -89,7 +89,7 @@ struct Blit_osc {
 
     double table_sin(double x) const {
         const double a = x / zpk::two_pi;
-        const double u = a - std::floor(a);
+        const double u = a - zpk::floor_small(a);
         const double p = u * 1023.0;
         const int i = int(p);
         const int next = i < 1023 ? i + 1 : 0;
@@ -97,7 +97,7 @@ struct Blit_osc {
     }
 
     /// One sample, the same in both lanes.
-    double next_value() {
+    [[gnu::always_inline]] double next_value() {
         if (phase <= increment && pending != -1.0) {
             increment = pending;
             pending = -1.0;
@@ -106,7 +106,7 @@ struct Blit_osc {
         const double s2 = table_sin(zpk::pi * phase) * period;
         const double value = std::fabs(s2) > double(1e-6f) ? s1 / s2 : harmonics / period;
         phase += increment;
-        phase -= std::floor(phase);
+        phase -= zpk::floor_small(phase);
         return value;
     }
     float64x2 next() { return float64x2{next_value()}; }

@@ -4,6 +4,7 @@
 #include "dsp/fast_math.h"
 #include "dsp/float64x2.h"
 
+#include <array>
 #include <cstddef>
 
 namespace zpk {
@@ -79,6 +80,38 @@ struct Biquad {
         return m.left() > m.right() ? m.left() : m.right();
     }
 };
+
+/// x through N sections in series, sample by sample, with the states held in registers: the same
+/// results as running each section over the block in turn.
+template <std::size_t N>
+void process_cascade(const std::array<Biquad*, N>& sections, float64x2* x, std::size_t n) {
+    float64x2 c[N][5];
+    float64x2 s1[N], s2[N];
+    for (std::size_t k = 0; k < N; ++k) {
+        const Biquad& b = *sections[k];
+        c[k][0] = b.b0;
+        c[k][1] = b.b1;
+        c[k][2] = b.b2;
+        c[k][3] = b.a1;
+        c[k][4] = b.a2;
+        s1[k] = b.s1;
+        s2[k] = b.s2;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        float64x2 v = x[i];
+        for (std::size_t k = 0; k < N; ++k) {
+            const float64x2 y = c[k][0] * v + s1[k];
+            s1[k] = c[k][1] * v - c[k][3] * y + s2[k];
+            s2[k] = c[k][2] * v - c[k][4] * y;
+            v = y;
+        }
+        x[i] = v;
+    }
+    for (std::size_t k = 0; k < N; ++k) {
+        sections[k]->s1 = s1[k];
+        sections[k]->s2 = s2[k];
+    }
+}
 
 /// Design frequencies are held below half the rate, so that no design leaves the unit circle.
 inline double limit_design_frequency(double frequency, double sample_rate) {

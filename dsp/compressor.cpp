@@ -70,6 +70,12 @@ void Compressor::set_envelope_times(double attack_ms, double release_ms) {
     release_coeff_ = fast_exp(-1.0 / (release_ms * double(0.001f) * rate));
 }
 
+namespace {
+// The knee values depend on the amount alone; these parts of them on nothing.
+const double log2_knee_span = zpk::fast_log2(Compressor::knee_high - Compressor::knee_low);
+const double upper_at_knee = Compressor::upper_segment(Compressor::knee_high, 0.0);
+} // namespace
+
 double Compressor::lower_segment(double level, double lower_exponent, double ratio) {
     return zpk::fast_pow(level - knee_low, lower_exponent) / ratio + knee_low;
 }
@@ -92,7 +98,8 @@ void Compressor::_set_curve(double am) {
                : r <= 8.0  ? (r - 4.0) * 0.75 + 4.0
                : r <= 32.0 ? (r - 8.0) * 0.5625 + 7.0
                            : (r - 32.0) * 0.421875 + 20.5;
-    c.knee_factor = lower_segment(knee_high, c.lower, c.ratio) / upper_segment(knee_high, c.upper);
+    // lower_segment(K2) / upper_segment(K2), where K2 / K2 = 1 makes the upper segment a constant.
+    c.knee_factor = (zpk::fast_exp2(c.lower * log2_knee_span) / c.ratio + knee_low) / upper_at_knee;
 }
 
 void Compressor::process(float64x2* x, std::size_t n) {

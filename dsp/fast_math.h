@@ -14,6 +14,12 @@ inline constexpr double pi = 3.141592653589793;
 inline constexpr double two_pi = 6.283185307179586;
 inline constexpr double half_pi = 1.5707963267948966;
 
+/// floor(x) for |x| < 2^62, without a library call.
+inline double floor_small(double x) {
+    const double t = double(std::int64_t(x));
+    return t > x ? t - 1.0 : t;
+}
+
 namespace detail {
 
 /// 2^k for an integer-valued k, built from the exponent bits; k is held to the normal range.

@@ -15,7 +15,8 @@ using i64v = std::int64_t __attribute__((vector_size(16)));
 struct float64x2 {
     f64v v;
 
-    constexpr float64x2() : v{0.0, 0.0} {}
+    /// Uninitialised, as a double is; float64x2{} is zero.
+    float64x2() = default;
     constexpr float64x2(double both) : v{both, both} {}
     constexpr float64x2(double l, double r) : v{l, r} {}
     constexpr explicit float64x2(f64v raw) : v(raw) {}

@@ -16,7 +16,7 @@ struct Lcg64 {
     /// Uniform in [lo, hi).
     double next() {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return double(state >> 11) * 0x1p-53 * (hi - lo) + lo;
+        return double(std::int64_t(state >> 11)) * 0x1p-53 * (hi - lo) + lo;
     }
 };
 

@@ -4,6 +4,8 @@
 #include "dsp/fast_math.h"
 #include "dsp/float64x2.h"
 
+#include <limits>
+
 namespace zpk {
 
 /// T is double (scalar form) or wvx::float64x2 (stereo form).
@@ -14,7 +16,7 @@ struct One_pole {
     T one_minus_a{0.0};
     T last_target{0.0};
     T y{0.0};
-    bool settled = false; ///< the last step left y unchanged
+    T previous_y{0.0}; ///< y before the last step
 
     void prepare(float sample_rate) {
         const float samples = sample_rate * (5.0f * 0.001f);
@@ -23,20 +25,19 @@ struct One_pole {
         one_minus_a = 1.0 - pole;
         last_target = initial;
         y = initial;
-        settled = false;
+        previous_y = T{std::numeric_limits<double>::quiet_NaN()};
     }
 
     T process(T target) {
         last_target = target;
-        const T next = target * one_minus_a + a * y;
-        settled = next == y;
-        y = next;
+        previous_y = y;
+        y = target * one_minus_a + a * y;
         return y;
     }
 
     /// True when steps toward target no longer change the output: the smoother has stalled there
     /// (which may be a few units in the last place short of it).
-    bool at_rest(T target) const { return settled && last_target == target; }
+    bool at_rest(T target) const { return y == previous_y && last_target == target; }
 };
 
 } // namespace zpk

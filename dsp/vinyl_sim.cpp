@@ -195,9 +195,8 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
             crackle.silence();
         } else {
             run_resonant(m);
-            crackle.high_shelf.process(pulse.data(), m);
-            crackle.low_shelf.process(pulse.data(), m);
-            crackle.highpass.process(pulse.data(), m);
+            zpk::process_cascade<3>({&crackle.high_shelf, &crackle.low_shelf, &crackle.highpass},
+                                    pulse.data(), m);
             const float64x2 level{crackle_density * double(0.707f)};
             for (std::size_t i = 0; i < m; ++i)
                 out[i] = level * pulse[i] + out[i];

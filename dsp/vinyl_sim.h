@@ -42,9 +42,7 @@ struct Tone_filters {
     void update(float64x2 new_amount);
     /// Lowpass, then peak, then highpass.
     void process(float64x2* x, std::size_t n) {
-        lowpass.process(x, n);
-        peaking.process(x, n);
-        highpass.process(x, n);
+        zpk::process_cascade<3>({&lowpass, &peaking, &highpass}, x, n);
     }
 };
 
