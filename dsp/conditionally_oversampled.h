@@ -85,7 +85,7 @@ private:
         for (std::size_t k = 0; k < n; ++k) {
             float64x2 sum = taps[0] * (newest[k] + oldest[k]);
             for (std::size_t j = 1; j < count; ++j)
-                sum += taps[j] * (newest[k - j] + oldest[k + j]);
+                sum += taps[j] * (newest[std::ptrdiff_t(k) - std::ptrdiff_t(j)] + oldest[k + j]);
             out[k * stride] = sum;
         }
     }
@@ -102,7 +102,7 @@ private:
             float64x2 sum = t[0] * (newest[k] + oldest[k]);
 #pragma clang loop unroll(full)
             for (std::size_t j = 1; j < Count; ++j)
-                sum += t[j] * (newest[k - j] + oldest[k + j]);
+                sum += t[j] * (newest[std::ptrdiff_t(k) - std::ptrdiff_t(j)] + oldest[k + j]);
             out[k * stride] = sum;
         }
     }
