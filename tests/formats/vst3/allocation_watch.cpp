@@ -3,6 +3,13 @@
 #include <cstdlib>
 #include <new>
 
+// The thread sanitizer brings its own operator new, so there the watch sees nothing and says so.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PELMOT_NO_ALLOCATION_WATCH 1
+#endif
+#endif
+
 namespace {
 
 struct Watch_state {
@@ -13,7 +20,7 @@ struct Watch_state {
 
 thread_local Watch_state state;
 
-void* allocate(std::size_t size) {
+[[maybe_unused]] void* allocate(std::size_t size) {
     if (state.depth > 0) {
         ++state.count;
         if (size > state.largest)
@@ -26,6 +33,7 @@ void* allocate(std::size_t size) {
 
 } // namespace
 
+#ifndef PELMOT_NO_ALLOCATION_WATCH
 void* operator new(std::size_t size) {
     return allocate(size);
 }
@@ -51,6 +59,7 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
+#endif
 
 namespace moxa {
 
@@ -67,6 +76,13 @@ std::size_t Allocation_watch::count() const {
 }
 std::size_t Allocation_watch::largest() const {
     return state.largest;
+}
+bool Allocation_watch::available() {
+#ifdef PELMOT_NO_ALLOCATION_WATCH
+    return false;
+#else
+    return true;
+#endif
 }
 
 } // namespace moxa

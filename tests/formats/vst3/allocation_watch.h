@@ -13,6 +13,9 @@ public:
     Allocation_watch(const Allocation_watch&) = delete;
     Allocation_watch& operator=(const Allocation_watch&) = delete;
 
+    /// False where allocations cannot be watched (under the thread sanitizer).
+    static bool available();
+
     std::size_t count() const;
     std::size_t largest() const;
 };

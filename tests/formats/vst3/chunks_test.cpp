@@ -196,6 +196,8 @@ TEST(ControllerChunk, BadEntriesFailTheWholeChunk) {
 }
 
 TEST(ControllerChunk, AllocatesNothingForLengthsTheStreamDoesNotHold) {
+    if (!Allocation_watch::available())
+        GTEST_SKIP() << "allocations are not watched in this build";
     const std::pair<const char*, Bytes> cases[] = {
         {"key", Chunk_builder{}.header(1).i32(0x7FFFFFFF).i32(0x64636261).bytes},
         {"string", Chunk_builder{}.header(1).text("k").i32(3).i32(0x7FFFFFFF).i32(0x64636261).bytes},

@@ -364,6 +364,8 @@ TEST(Processor, BusArrangementsMustBeMonoOrStereoOnBothSides) {
 }
 
 TEST(Processor, AllocatesNothingAtOrBelowTheReservedEventCount) {
+    if (!Allocation_watch::available())
+        GTEST_SKIP() << "allocations are not watched in this build";
     Processor_harness host;
     // 213 points in all: the three continuous parameters and Enabled share them.
     auto fill = [&](int points) {
