@@ -30,7 +30,7 @@ function(pelmot_add_skia root)
   set(port_sources)
   foreach(name FontMgr_win_dw FontMgr_win_dw_factory ScalerContext_win_dw TypefaceCache Typeface_win_dw
                OSFile_stdio OSFile_win OSLibrary_win Debug_win Memory_malloc DiscardableMemory_none
-               ImageGenerator_none GlobalInitialization_default FontMgr_indirect)
+               ImageGenerator_none GlobalInitialization_default)
     if(EXISTS "${root}/src/ports/Sk${name}.cpp")
       list(APPEND port_sources "${root}/src/ports/Sk${name}.cpp")
     endif()
@@ -51,7 +51,8 @@ function(pelmot_add_skia root)
     ${sources} ${svg_sources} ${pathops_sources} ${sfnt_sources} ${xml_sources} ${codec_sources}
     ${port_sources} ${opts_sources}
     "${root}/modules/skshaper/src/SkShaper.cpp" "${root}/modules/skshaper/src/SkShaper_primitive.cpp"
-    "${root}/third_party/skcms/skcms.cc" "${root}/src/images/SkImageEncoder.cpp")
+    "${root}/third_party/skcms/skcms.cc" "${root}/src/images/SkImageEncoder.cpp"
+    "${root}/src/fonts/SkFontMgr_indirect.cpp" "${root}/src/fonts/SkRemotableFontMgr.cpp")
   set_target_properties(skia PROPERTIES CXX_STANDARD 17 CXX_EXTENSIONS OFF)
   target_include_directories(skia PUBLIC "$<BUILD_INTERFACE:${root}>" "$<INSTALL_INTERFACE:${root}>")
   target_include_directories(skia PRIVATE "${root}/include/third_party/skcms")

@@ -3,10 +3,18 @@
 
 namespace {
 
-std::string greeting() { return "sample"; }
+std::string greeting() {
+    return "sample";
+}
 
 } // namespace
 
-extern "C" int sample_entry() { return static_cast<int>(greeting().size()); }
-extern "C" int sample_exit() { return 0; }
-extern "C" int sample_helper_not_exported() { return 7; }
+extern "C" int sample_entry() {
+    return static_cast<int>(greeting().size());
+}
+extern "C" int sample_exit() {
+    return 0;
+}
+extern "C" int sample_helper_not_exported() {
+    return 7;
+}
