@@ -142,6 +142,8 @@ void Filter_bank::process(float64x2* x, std::size_t n) {
 Blit_osc::Blit_osc() {
     for (std::size_t i = 0; i < table.size(); ++i)
         table[i] = zpk::fast_sin(zpk::two_pi * double(i) / 1023.0);
+    std::copy(table.begin(), table.end(), wrapped.begin());
+    wrapped[1024] = table[0];
 }
 
 // Shapers

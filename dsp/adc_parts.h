@@ -76,6 +76,7 @@ struct Blit_osc {
     double period = 0.0;    ///< P
     double pending = -1.0;  ///< the increment the next period takes; -1: none
     std::array<double, 1024> table{};
+    std::array<double, 1025> wrapped{}; ///< the table with table[0] again at the end
 
     Blit_osc();
 
@@ -89,11 +90,41 @@ struct Blit_osc {
 
     double table_sin(double x) const {
         const double a = x / zpk::two_pi;
-        const double u = a - zpk::floor_small(a);
+        return table_at(a - zpk::floor_small(a));
+    }
+
+    /// The table interpolated at u cycles, 0 <= u < 1.
+    double table_at(double u) const {
         const double p = u * 1023.0;
         const int i = int(p);
-        const int next = i < 1023 ? i + 1 : 0;
-        return table[std::size_t(i)] + (table[std::size_t(next)] - table[std::size_t(i)]) * (p - double(i));
+        return wrapped[std::size_t(i)] +
+               (wrapped[std::size_t(i) + 1] - wrapped[std::size_t(i)]) * (p - double(i));
+    }
+
+    /// n samples into out, with frequency f (as set_frequency(f, rate) before each): M and P hold
+    /// throughout, the increment is taken at each period's start.
+    void run(double f, double rate, double* out, std::size_t n) {
+        const double next_increment = f / rate;
+        const double half_m = harmonics * 0.5;
+        const double floor_value = harmonics / period;
+        double ph = phase, inc = increment;
+        bool taken = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            taken = ph <= inc;
+            if (taken)
+                inc = next_increment;
+            // M pi phase / 2 pi and pi phase / 2 pi, in cycles of the table.
+            const double a = ph * half_m;
+            const double s1 = table_at(a - zpk::floor_small(a));
+            const double s2 = table_at(ph * 0.5) * period;
+            out[i] = std::fabs(s2) > double(1e-6f) ? s1 / s2 : floor_value;
+            ph += inc;
+            ph -= zpk::floor_small(ph);
+        }
+        phase = ph;
+        increment = inc;
+        frequency = f;
+        pending = taken ? -1.0 : next_increment;
     }
 
     /// One sample, the same in both lanes.

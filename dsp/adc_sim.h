@@ -30,6 +30,7 @@ struct Adc_params {
 template <class T>
 class Adc_sim {
 public:
+    static constexpr std::size_t max_run = 256; // samples per pass through the stages
     void prepare(float rate) {
         sample_rate_ = rate;
         anti_alias_.prepare(rate);
@@ -77,6 +78,11 @@ public:
 
     /// In place over n samples at the stage's rate.
     void process(T* x, std::size_t n) {
+        while (n > max_run) {
+            process(x, max_run);
+            x += max_run;
+            n -= max_run;
+        }
         _shape_and_quantise(x, n);
         anti_alias_.process(x, n);
         _sample_and_hold(x, n);
@@ -109,7 +115,8 @@ private:
             if (mulaw) {
                 x[i] = mulaw_quantise(v);
             } else {
-                const T scaled = wvx::clamp(v, -1.0, 1.0) * steps + levels + 0.5;
+                // v is already within [-1, 1]: the clip above holds it there.
+                const T scaled = v * steps + levels + 0.5;
                 const T whole = small ? wvx::trunc_small(scaled)
                                       : T{std::trunc(scaled.left()), std::trunc(scaled.right())};
                 x[i] = (whole - levels) * inv_steps;
@@ -120,29 +127,41 @@ private:
     void _sample_and_hold(T* x, std::size_t n) {
         const double rate = sample_rate_;
         const double target = params_.target_rate;
+        std::array<double, max_run> pulses;
+        std::array<double, max_run> gains; // rate / f
         const bool still = target_rate_.at_rest(target);
+        if (still) {
+            // The held rate stands still: the train runs with fixed M and P.
+            const double f = target_rate_.y;
+            if (f != tuned_rate_)
+                _tune(f, rate);
+            blit_.run(f, rate, pulses.data(), n);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                const double f = target_rate_.process(target);
+                _tune(f, rate);
+                blit_.run(f, rate, &pulses[i], 1);
+                gains[i] = hold_gain_;
+            }
+        }
         T prev = differentiator_.state;
         T w = integrator_.state;
         const T leak = integrator_.leak;
         for (std::size_t i = 0; i < n; ++i) {
-            const double f = still ? target_rate_.y : target_rate_.process(target);
-            if (f != tuned_rate_) {
-                tuned_rate_ = f;
-                blit_.set_frequency(f, rate);
-                tuned_increment_ = blit_.pending;
-                hold_gain_ = rate / f;
-            } else {
-                blit_.pending = tuned_increment_;
-            }
-            const double p = blit_.next_value();
             const T a = x[i];
             const T d = (a - prev) * rate;
             prev = a;
-            w = (d * p) / rate + leak * w;
-            x[i] = hold_gain_ * w;
+            w = (d * pulses[i]) / rate + leak * w;
+            x[i] = (still ? hold_gain_ : gains[i]) * w;
         }
         differentiator_.state = prev;
         integrator_.state = w;
+    }
+
+    void _tune(double f, double rate) {
+        tuned_rate_ = f;
+        blit_.set_frequency(f, rate);
+        hold_gain_ = rate / f;
     }
 
     void _makeup(T* x, std::size_t n) {
@@ -174,10 +193,9 @@ private:
     zpk::One_pole<T> makeup_{T{1.0}};
 
     Adc_designs designs_{};
-    double designed_rate_ = 0.0;   // target rate of the current designs
-    double tuned_rate_ = -1.0;     // held rate the oscillator was last set for
-    double tuned_increment_ = 0.0; // f / rate
-    double hold_gain_ = 1.0;       // rate / f
+    double designed_rate_ = 0.0; // target rate of the current designs
+    double tuned_rate_ = -1.0;   // held rate the oscillator was last set for
+    double hold_gain_ = 1.0;     // rate / f
 };
 
 } // namespace hrvn
