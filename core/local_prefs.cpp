@@ -180,8 +180,8 @@ void Local_prefs::Shared::apply_loaded(Prefs_map loaded) {
     on_change(map);
 }
 
-Local_prefs::Local_prefs(std::string maker_folder, std::string product_folder, Task_manager::Actor actor,
-                         On_change on_change)
+Local_prefs::Local_prefs(const std::string& maker_folder, const std::string& product_folder,
+                         Task_manager::Actor actor, On_change on_change)
     : shared_(std::make_shared<Shared>()), watcher_(std::make_unique<Watcher>()) {
     shared_->actor = actor;
     shared_->on_change = std::move(on_change);

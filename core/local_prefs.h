@@ -28,7 +28,7 @@ public:
     using On_change = std::function<void(Prefs_map)>;
 
     /// [UI thread] Creates the folder when missing and queues the first load.
-    Local_prefs(std::string maker_folder, std::string product_folder, Task_manager::Actor actor,
+    Local_prefs(const std::string& maker_folder, const std::string& product_folder, Task_manager::Actor actor,
                 On_change on_change);
     /// [UI thread] Stops watching. Loads and stores still queued complete without this object, and
     /// their results are dropped.

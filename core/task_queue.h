@@ -14,6 +14,8 @@ class Task_queue {
 public:
     /// [any thread] A closed queue still accepts tasks.
     void push(Task task);
+    /// [any thread] Appends a copy.
+    void post(const Task& task) { push(task); }
     /// [any thread] Only when the mutex is free at once; the task is moved from only on success.
     bool try_push(Task& task);
     /// [any thread] Waits for a task; false once the queue is closed and empty.

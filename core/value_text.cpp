@@ -20,7 +20,7 @@ bool starts_with_hex_prefix(std::string_view s) {
 }
 
 std::string format_unit(double v, Param_unit unit, bool with_unit) {
-    const auto suffixed = [with_unit](std::string number, const char* suffix) {
+    const auto suffixed = [with_unit](const std::string& number, const char* suffix) {
         return with_unit ? number + suffix : number;
     };
     const auto signed_text = [](double value, int decimals) {
