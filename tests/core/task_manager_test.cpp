@@ -124,6 +124,26 @@ TEST(TaskManager, WorkerRunsOffTheCallingThread) {
     EXPECT_TRUE(elsewhere);
 }
 
+TEST(WorkerPool, SeveralQueuesRunEveryTaskOnceAndFinishTheirQueuesWhenDestroyed) {
+    constexpr int count = 2000;
+    std::vector<std::atomic<int>> runs(count);
+    std::atomic<bool> threw{false};
+    {
+        Worker_pool pool(4);
+        for (int i = 0; i < count; ++i)
+            pool.async([&runs, &threw, i] {
+                ++runs[i];
+                if (i % 97 == 0) {
+                    threw = true;
+                    throw std::runtime_error("ends only this task");
+                }
+            });
+    }
+    EXPECT_TRUE(threw);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(runs[i].load(), 1) << i;
+}
+
 TEST(TaskManager, DestructionFinishesActorTasksAndDropsMailboxTasksUnrun) {
     auto token = std::make_shared<int>(0);
     std::atomic<int> actor_ran{0};
