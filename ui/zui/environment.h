@@ -9,6 +9,7 @@
 #include "core/task_manager.h"
 #include "core/ui_action.h"
 #include "core/value_rows.h"
+#include "platform/win/embedded_fonts.h"
 #include "platform/win/pointer_event.h"
 #include "platform/win/typeface_registry.h"
 #include "platform/win/view_context.h"
@@ -39,32 +40,32 @@ using Tooltip_function = std::function<std::string(unsigned)>;
 /// layout pass changes `scale` with every window size, and the slot pointers point into the resolver that
 /// filled them. [UI thread]
 struct Environment {
-    Palette palette;
+    Palette palette = {};
     bool dark = false;
-    moxa::Edit_context edit_context; // empty (no action list) until the editor is shown
-    moxa::Typeface_registry typefaces;
+    moxa::Edit_context edit_context = {}; // empty (no action list) until the editor is shown
+    moxa::Typeface_registry typefaces = moxa::Typeface_registry(moxa::embedded_fonts());
     double scale = 1.0; // layout units per design unit
     Layout_state* layout_state = nullptr;
     moxa::Local_prefs* prefs = nullptr;
-    std::vector<moxa::Meter_spec> meter_specs;
+    std::vector<moxa::Meter_spec> meter_specs = {};
     Request_slot<Modal_request>* modal_slot = nullptr;
-    std::vector<moxa::Param_spec> params; // entry i describes parameter id i
+    std::vector<moxa::Param_spec> params = {}; // entry i describes parameter id i
     Request_slot<Popover_request>* popover_slot = nullptr;
     moxa::View_size design_size = {316, 240};
     std::int32_t enable_param = 0;    // the master power parameter
     std::int32_t selector_param = -1; // selects the value row a double click restores; -1: row 0
-    moxa::Task_manager::Actor actor;
-    Tooltip_function tooltip;
+    moxa::Task_manager::Actor actor = {};
+    Tooltip_function tooltip = {};
     Request_slot<Popover_request>* hint_slot = nullptr;
     const moxa::Value_rows* value_rows = nullptr;
 };
 
 /// What the adapter hands the editor for one frame.
 struct Frame_context {
-    std::span<const double> values; // normalized, by parameter id
-    std::span<const double> meters; // plain, by meter index
-    std::int64_t time = 0;          // system time, 100 ns ticks since 1970
-    moxa::Frame_input input;        // recognisers mark events consumed; the resolver may append cancels
+    std::span<const double> values = {}; // normalized, by parameter id
+    std::span<const double> meters = {}; // plain, by meter index
+    std::int64_t time = 0;               // system time, 100 ns ticks since 1970
+    moxa::Frame_input input = {};        // recognisers mark events consumed; the resolver may append cancels
     double wheel_x = 0;
     double wheel_y = 0;
     bool command = false;
@@ -79,21 +80,21 @@ struct Frame_context {
 /// A snapshot of the Environment and the frame, the argument of every text, colour, enable and icon function.
 /// Lives for one call.
 struct State_view {
-    Palette palette;
+    Palette palette = {};
     bool dark = false;
     std::int32_t format = 0;
     Layout_state* layout_state = nullptr;
     moxa::Local_prefs* prefs = nullptr;
-    std::span<const moxa::Meter_spec> meter_specs;
-    std::span<const double> meters;
+    std::span<const moxa::Meter_spec> meter_specs = {};
+    std::span<const double> meters = {};
     bool ctrl = false;
     bool alt = false;
     bool shift = false;
-    std::span<const moxa::Param_spec> params;
-    std::span<const double> values;
+    std::span<const moxa::Param_spec> params = {};
+    std::span<const double> values = {};
     std::int32_t enable_param = 0;
     std::int32_t selector_param = -1;
-    Tooltip_function tooltip;
+    Tooltip_function tooltip = {};
     moxa::Edit_history* history = nullptr;
 
     Color operator[](Palette_entry e) const { return palette[e]; }
@@ -103,24 +104,24 @@ State_view make_state_view(const Environment& environment, const Frame_context& 
 
 /// The argument of every widget action; built just before the call and discarded after it.
 struct Action_context {
-    moxa::Edit_context edit_context;
+    moxa::Edit_context edit_context = {};
     Layout_state* layout_state = nullptr;
     moxa::Local_prefs* prefs = nullptr;
-    std::span<const moxa::Meter_spec> meter_specs;
-    std::span<const double> meters;
+    std::span<const moxa::Meter_spec> meter_specs = {};
+    std::span<const double> meters = {};
     Request_slot<Modal_request>* modal_slot = nullptr;
     bool ctrl = false;
     bool alt = false;
     bool shift = false;
-    std::span<const moxa::Param_spec> params;
-    std::span<const double> values; // normalized, by parameter id
+    std::span<const moxa::Param_spec> params = {};
+    std::span<const double> values = {}; // normalized, by parameter id
     std::int32_t enable_param = 0;
     std::int32_t selector_param = -1;
-    moxa::Task_manager::Actor actor;
-    Tooltip_function tooltip;
+    moxa::Task_manager::Actor actor = {};
+    Tooltip_function tooltip = {};
     const moxa::Value_rows* value_rows = nullptr;
     /// For actions whose work finishes in a later frame: they reach the editor's state of that moment.
-    std::weak_ptr<const Environment> environment;
+    std::weak_ptr<const Environment> environment = {};
 
     /// Each sends one gesture: Action_start, Set_param, Action_end per parameter changed.
     void restore_default(unsigned param) const;

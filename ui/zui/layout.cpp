@@ -53,6 +53,30 @@ double align_offset(Align align, double free) {
 
 } // namespace
 
+Node_list::Node_list() = default;
+Node_list::Node_list(std::initializer_list<Node> nodes) : _nodes(nodes) {}
+Node_list::Node_list(const Node_list&) = default;
+Node_list::Node_list(Node_list&&) noexcept = default;
+Node_list& Node_list::operator=(const Node_list&) = default;
+Node_list& Node_list::operator=(Node_list&&) noexcept = default;
+Node_list::~Node_list() = default;
+
+void Node_list::push_back(Node node) {
+    _nodes.push_back(std::move(node));
+}
+std::size_t Node_list::size() const {
+    return _nodes.size();
+}
+const Node& Node_list::operator[](std::size_t i) const {
+    return _nodes[i];
+}
+const Node* Node_list::begin() const {
+    return _nodes.data();
+}
+const Node* Node_list::end() const {
+    return _nodes.data() + _nodes.size();
+}
+
 double eval_rule(const Size_rule& rule, double scale, double available, double reference) {
     if (std::holds_alternative<Flex>(rule))
         return available;
@@ -105,8 +129,8 @@ void place_node(const Node& node, const Placed_element& slot, const Rect& parent
                node);
 }
 
-void place_children(const std::vector<Node>& children, Axis axis, const Placed_element& parent,
-                    const Gap& gap, double scale, std::vector<Placed_element>& placed) {
+void place_children(const Node_list& children, Axis axis, const Placed_element& parent, const Gap& gap,
+                    double scale, std::vector<Placed_element>& placed) {
     const bool vertical = axis == Axis::vertical;
     const Rect& r = parent.bounds;
     const double length = vertical ? r.h : r.w;

@@ -2,8 +2,10 @@
 
 #include "ui/zui/element.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,6 +77,29 @@ struct Box {
     Ui_element* element = nullptr;
 };
 
+/// The children of a Column or Row, in order. (A class of its own so that a Line can default its children
+/// while Node, which contains Lines, is still incomplete.)
+class Node_list {
+public:
+    Node_list();
+    Node_list(std::initializer_list<Node> nodes);
+    Node_list(const Node_list&);
+    Node_list(Node_list&&) noexcept;
+    Node_list& operator=(const Node_list&);
+    Node_list& operator=(Node_list&&) noexcept;
+    ~Node_list();
+
+    void push_back(Node node);
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    const Node& operator[](std::size_t i) const;
+    const Node* begin() const;
+    const Node* end() const;
+
+private:
+    std::vector<Node> _nodes;
+};
+
 template <Axis axis>
 struct Line {
     Size_rule width = Flex{};
@@ -85,7 +110,7 @@ struct Line {
     Gap gap = {};
     Ui_element* overlay = nullptr;    // above everything of the node
     Ui_element* background = nullptr; // below the children, over the node's padded rectangle
-    std::vector<Node> children = {};
+    Node_list children = {};
 };
 
 /// One entry of a placement: a rectangle, its stacking order and what is drawn there (may be null).
@@ -154,8 +179,8 @@ Placed_element node_rect(const Node& node, const Placed_element& slot, const Rec
 /// Appends the records of the node and of its subtree.
 void place_node(const Node& node, const Placed_element& slot, const Rect& parent, double scale,
                 std::vector<Placed_element>& placed);
-void place_children(const std::vector<Node>& children, Axis axis, const Placed_element& parent,
-                    const Gap& gap, double scale, std::vector<Placed_element>& placed);
+void place_children(const Node_list& children, Axis axis, const Placed_element& parent, const Gap& gap,
+                    double scale, std::vector<Placed_element>& placed);
 /// Gives every element of the tree its own copy of the shared Environment.
 void pass_environment(const Node& node, const std::shared_ptr<const Environment>& environment);
 

@@ -174,17 +174,20 @@ void enter_value(const Action_context& context, unsigned param) {
     std::weak_ptr<const Environment> environment = context.environment;
     moxa::Platform_dialogs::text_input(
         std::move(title), std::move(label),
-        [environment, param, spec, range](std::string answer) {
-            const auto env = environment.lock();
-            if (!env)
-                return;
-            const std::optional<double> typed = moxa::text_to_value(answer, spec.kind);
-            if (!typed || !std::isfinite(*typed))
-                return;
-            const double plain = std::clamp(*typed, range.min, range.max);
-            send_gesture(env->edit_context, param, moxa::to_normalized(plain, spec.kind));
+        [environment, spec](std::string answer) {
+            if (const auto env = environment.lock())
+                apply_entered_text(env->edit_context, spec, answer);
         },
         context.actor);
+}
+
+void apply_entered_text(const moxa::Edit_context& context, const moxa::Param_spec& spec,
+                        const std::string& text) {
+    const std::optional<double> typed = moxa::text_to_value(text, spec.kind);
+    if (!typed || !std::isfinite(*typed))
+        return;
+    const Plain_range range = plain_range(spec.kind);
+    send_gesture(context, spec.id, moxa::to_normalized(std::clamp(*typed, range.min, range.max), spec.kind));
 }
 
 } // namespace Shared_actions

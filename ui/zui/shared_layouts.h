@@ -31,6 +31,10 @@ namespace Shared_actions {
 /// that moment; a value outside the parameter's range is limited to it, and text that is no finite number
 /// changes nothing.
 void enter_value(const Action_context& context, unsigned param);
+/// What an entered text does: one gesture to the typed value, limited to the parameter's range; nothing
+/// for text that is not a finite value of the parameter.
+void apply_entered_text(const moxa::Edit_context& context, const moxa::Param_spec& spec,
+                        const std::string& text);
 } // namespace Shared_actions
 
 /// The value one left click on a stepped control moves to; after the last choice comes the first.

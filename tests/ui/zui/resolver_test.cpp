@@ -1,0 +1,251 @@
+#include "ui/zui/layout_resolver.h"
+
+#include "ui/zui/requests.h"
+#include "zui_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zui {
+namespace {
+
+using namespace zui::testing;
+
+/// Counts what the resolver does to it; asks for overlays when told to.
+struct Probe final : Ui_element {
+    void on_environment(std::shared_ptr<const Environment> env) override { environment = std::move(env); }
+    void set_bounds(const Rect& b) override { bounds = b; }
+    void update(Frame_context& frame) override {
+        ++updates;
+        for (const auto& e : frame.input.events)
+            if (!e.consumed && std::holds_alternative<moxa::Pointer_click>(e.data))
+                ++clicks;
+            else if (std::holds_alternative<moxa::Pointer_cancel>(e.data))
+                ++cancels;
+    }
+    void draw(const Frame_context&) override { ++draws; }
+    std::shared_ptr<const Environment> environment;
+    Rect bounds;
+    int updates = 0, draws = 0, clicks = 0, cancels = 0;
+};
+
+struct Resolver_test : ::testing::Test {
+    explicit Resolver_test(moxa::Format_code format = moxa::Format_code::vst3) : world(format) {}
+
+    Test_world world;
+    Probe* probe = nullptr;
+    std::unique_ptr<Layout_resolver> resolver;
+
+    void make() {
+        resolver = std::make_unique<Layout_resolver>(world.environment, [this](Layout_context context) {
+            probe = context.elements().add<Probe>();
+            return Node{Box{.element = probe}};
+        });
+    }
+    void run(moxa::View_size size, std::vector<moxa::Pointer_event> events = {}, SkCanvas* canvas = nullptr) {
+        Frame_context frame = world.frame(size, std::move(events), canvas);
+        resolver->run_frame(frame);
+    }
+    Popover_request request(Rect anchor, std::int32_t w, std::int32_t h) {
+        return {anchor, w, h, [](Layout_context) { return Node{Box{}}; }};
+    }
+};
+
+TEST_F(Resolver_test, ScalesAndCentresTheDesignInTheWindow) {
+    make();
+    struct Case {
+        moxa::View_size window;
+        double scale;
+        Rect content;
+    };
+    for (const Case& c : {Case{{632, 480}, 2, {0, 0, 632, 480}}, Case{{700, 480}, 2, {34, 0, 632, 480}},
+                          Case{{632, 600}, 2, {0, 60, 632, 480}}, Case{{316, 240}, 1, {0, 0, 316, 240}}}) {
+        run(c.window);
+        EXPECT_DOUBLE_EQ(world.environment->scale, c.scale);
+        EXPECT_DOUBLE_EQ(probe->bounds.x, c.content.x);
+        EXPECT_DOUBLE_EQ(probe->bounds.y, c.content.y);
+        EXPECT_DOUBLE_EQ(probe->bounds.w, c.content.w);
+        EXPECT_DOUBLE_EQ(probe->bounds.h, c.content.h);
+    }
+}
+
+TEST_F(Resolver_test, PopoverGoesBelowThenAboveThenBesideAndIsKeptInTheWindow) {
+    make();
+    run({600, 480});
+    world.environment->scale = 2;
+    // Room below; centred over an anchor at x 560 it would leave the window: 600 - 400 - 10.
+    auto below = resolver->place_popover(request({540, 100, 40, 20}, 200, 84), {600, 480});
+    EXPECT_EQ(below.side, Popover_side::below);
+    EXPECT_FLOAT_EQ(below.placement.x, 190);
+    EXPECT_FLOAT_EQ(below.placement.y, 130);
+    EXPECT_DOUBLE_EQ(below.placement.w, 400);
+    EXPECT_DOUBLE_EQ(below.placement.h, 168);
+    auto above = resolver->place_popover(request({100, 400, 40, 20}, 100, 84), {600, 480});
+    EXPECT_EQ(above.side, Popover_side::above);
+    EXPECT_FLOAT_EQ(above.placement.y, 400 - 168 - 10);
+    auto left = resolver->place_popover(request({400, 100, 40, 300}, 100, 200), {600, 480});
+    EXPECT_EQ(left.side, Popover_side::left);
+    EXPECT_FLOAT_EQ(left.placement.x, 400 - 200 - 10);
+    auto none = resolver->place_popover(request({0, 0, 600, 480}, 100, 100), {600, 480});
+    EXPECT_EQ(none.side, Popover_side::below);
+}
+
+TEST_F(Resolver_test, OutsideClickClosesThePopoverAndTheRootNeverSeesIt) {
+    make();
+    run({316, 240});
+    request_open(world.environment->popover_slot, request({10, 10, 20, 20}, 50, 30));
+    run({316, 240});
+    ASSERT_TRUE(resolver->popover());
+    const int updates = probe->updates;
+    run({316, 240}, {click(300, 200)});
+    EXPECT_FALSE(resolver->popover());
+    EXPECT_EQ(probe->updates, updates + 1);
+    EXPECT_EQ(probe->clicks, 0);
+    // A right click while it is open is swallowed and the root is not updated.
+    request_open(world.environment->popover_slot, request({10, 10, 20, 20}, 50, 30));
+    run({316, 240});
+    run({316, 240}); // the frame after an opening still updates the root, to cancel its presses
+    const int before = probe->updates;
+    run({316, 240}, {click(300, 200, 1, 1)});
+    EXPECT_TRUE(resolver->popover());
+    EXPECT_EQ(probe->updates, before);
+}
+
+TEST_F(Resolver_test, OpeningAPopoverCancelsPressesBelowIt) {
+    make();
+    run({316, 240});
+    request_open(world.environment->popover_slot, request({10, 10, 20, 20}, 50, 30));
+    run({316, 240}, {down(100, 100)});
+    EXPECT_EQ(probe->cancels, 0);
+    Frame_context frame = world.frame({316, 240});
+    frame.input.pressed.insert({100, 100, 0});
+    resolver->run_frame(frame);
+    EXPECT_EQ(probe->cancels, 1);
+}
+
+TEST_F(Resolver_test, HintAndPopoverAreNeverShownTogether) {
+    make();
+    run({316, 240});
+    request_open(world.environment->hint_slot, request({10, 10, 20, 20}, 50, 30));
+    run({316, 240});
+    ASSERT_TRUE(resolver->hint());
+    request_open(world.environment->popover_slot, request({10, 10, 20, 20}, 50, 30));
+    run({316, 240});
+    EXPECT_FALSE(resolver->popover());
+    request_close(world.environment->hint_slot);
+    run({316, 240});
+    request_open(world.environment->popover_slot, request({10, 10, 20, 20}, 50, 30));
+    run({316, 240});
+    request_open(world.environment->hint_slot, request({10, 10, 20, 20}, 50, 30));
+    run({316, 240});
+    EXPECT_TRUE(resolver->popover());
+    EXPECT_FALSE(resolver->hint());
+}
+
+TEST_F(Resolver_test, ResizeClosesPopoverAndHintAndCentresTheModalAgain) {
+    make();
+    run({316, 240});
+    request_open(world.environment->popover_slot, request({10, 10, 20, 20}, 50, 30));
+    request_open(world.environment->modal_slot,
+                 Modal_request{100, 50, [](Layout_context) { return Node{Box{}}; }});
+    run({316, 240});
+    ASSERT_TRUE(resolver->popover());
+    ASSERT_TRUE(resolver->modal());
+    run({632, 480});
+    EXPECT_FALSE(resolver->popover());
+    ASSERT_TRUE(resolver->modal());
+    EXPECT_DOUBLE_EQ(resolver->modal()->rect.x, (632 - 200) / 2.0);
+    EXPECT_DOUBLE_EQ(resolver->modal()->rect.h, 100);
+    // An outside click asks the modal to close at the end of that frame.
+    run({632, 480}, {click(5, 5)});
+    EXPECT_FALSE(resolver->modal());
+}
+
+TEST_F(Resolver_test, ZeroSizedWindowLaysOutAndDrawsNothing) {
+    make();
+    Test_canvas canvas(8, 8, {1, 2, 3, 255});
+    for (moxa::View_size size : {moxa::View_size{0, 0}, moxa::View_size{0, 240}, moxa::View_size{316, -5}}) {
+        run(size, {click(0, 0)}, canvas.canvas());
+        EXPECT_EQ(probe->draws, 0);
+        EXPECT_EQ(probe->updates, 0);
+        EXPECT_DOUBLE_EQ(world.environment->scale, 1.0);
+    }
+    EXPECT_EQ(canvas.pixel(4, 4), (Color{1, 2, 3, 255}));
+}
+
+struct Grip_test : Resolver_test {
+    Grip_test() : Resolver_test(moxa::Format_code::aax) {}
+};
+
+TEST_F(Grip_test, DragEmitsSizesAndTheReleaseKeepsTheLast) {
+    make();
+    run({316, 240});
+    run({316, 240}, {down(304, 228), move(388, 288)});
+    run({316, 240}, {up(388, 288)});
+    EXPECT_EQ(describe(world.take_actions()), (std::vector<std::string>{"resize 400 300", "resize 400 300"}));
+    EXPECT_EQ(resolver->stored_size(), (moxa::View_size{400, 300}));
+    EXPECT_EQ(probe->clicks, 0);
+    // The next drag starts from the stored size; the host resizing the window mid-drag does not stop it.
+    run({400, 300}, {down(390, 290), move(380, 280)});
+    run({500, 300}, {move(370, 290)});
+    EXPECT_EQ(describe(world.take_actions()), (std::vector<std::string>{"resize 390 290", "resize 380 300"}));
+}
+
+TEST_F(Grip_test, NeverAsksForLessThanAQuarterOfTheDesign) {
+    make();
+    run({316, 240});
+    run({316, 240}, {down(310, 234), move(-500, -400), up(-500, -400)});
+    EXPECT_EQ(describe(world.take_actions()), (std::vector<std::string>{"resize 79 60", "resize 79 60"}));
+    EXPECT_EQ(resolver->stored_size(), (moxa::View_size{79, 60}));
+}
+
+TEST_F(Grip_test, IsDrawnInTheCorner) {
+    make();
+    Test_canvas canvas(316, 240);
+    run({316, 240}, {}, canvas.canvas());
+    EXPECT_EQ(canvas.pixel(310, 230), (Color{0x88, 0x88, 0x88, 0xff}));
+    EXPECT_EQ(canvas.pixel(311, 235), (Color{0, 0, 0, 0xff}));
+}
+
+TEST_F(Resolver_test, VstViewHasNoGripAndDragsInTheCornerReachTheRoot) {
+    make();
+    Test_canvas canvas(316, 240);
+    run({316, 240}, {down(310, 234), move(200, 200), up(200, 200), click(310, 234)}, canvas.canvas());
+    EXPECT_TRUE(world.take_actions().empty());
+    EXPECT_EQ(probe->clicks, 1);
+    EXPECT_EQ(canvas.pixel(310, 230), (Color{0, 0, 0, 0xff}));
+}
+
+TEST_F(Resolver_test, DismissClickRefusesAPopoverRequestedInTheSameFrame) {
+    struct Opener final : Ui_element {
+        Layout_resolver* resolver = nullptr;
+        std::shared_ptr<const Environment> environment;
+        void on_environment(std::shared_ptr<const Environment> env) override { environment = std::move(env); }
+        void set_bounds(const Rect&) override {}
+        void update(Frame_context&) override {
+            request_open(
+                environment->popover_slot,
+                Popover_request{{10, 10, 20, 20}, 50, 30, [](Layout_context) { return Node{Box{}}; }});
+        }
+        void draw(const Frame_context&) override {}
+    };
+    resolver = std::make_unique<Layout_resolver>(world.environment, [&](Layout_context context) {
+        return Node{Box{.element = context.elements().add<Opener>()}};
+    });
+    run({316, 240});
+    ASSERT_TRUE(resolver->popover());
+    run({316, 240}, {click(300, 200)});
+    EXPECT_FALSE(resolver->popover());
+}
+
+TEST_F(Resolver_test, EndGesturesCancelsWhatIsPressed) {
+    make();
+    run({316, 240});
+    resolver->end_gestures();
+    EXPECT_EQ(probe->cancels, 1);
+}
+
+} // namespace
+} // namespace zui
