@@ -32,10 +32,10 @@ void write_settings(const std::string& json) {
     std::ofstream(settings_file(), std::ios::binary | std::ios::trunc) << json;
 }
 
-Editor_harness::Editor_harness(Format_code format) {
+Editor_harness::Editor_harness(Format_code format, const std::string& scheme) {
     // A marker in the file shows when the first load has reached the editor, so that no late load
     // overrides what a test sets.
-    write_settings(R"({"harness": true})");
+    write_settings(R"({"harness": true, "color_scheme": ")" + scheme + "\"}");
     editor.create_gui_once();
     show(format);
     frame_until([this] { return editor.prefs()->get("harness").has_value(); });

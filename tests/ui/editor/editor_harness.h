@@ -27,7 +27,8 @@ void write_settings(const std::string& json);
 
 class Editor_harness {
 public:
-    explicit Editor_harness(Format_code format = Format_code::vst3);
+    /// Opened with the settings file holding the colour scheme.
+    explicit Editor_harness(Format_code format = Format_code::vst3, const std::string& scheme = "light");
     ~Editor_harness();
 
     /// A new view: its own action list and history.
@@ -55,7 +56,11 @@ public:
     Plug_editor editor{tasks.actor()};
     std::array<double, 5> values{1, 0, 0, 0, 0};
     std::array<double, 2> meters{};
-    std::int64_t time = 0; ///< 100 ns ticks; each frame advances it by 1/60 s.
+    /// The system time in 100 ns ticks since 1970, as a window reports it; each frame advances it by 1/60 s.
+    std::int64_t time =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+            std::chrono::system_clock::now().time_since_epoch())
+            .count();
 
 private:
     struct View {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
+#include <string>
 #include <variant>
 
 #include "tests/ui/editor/editor_harness.h"
@@ -147,6 +150,40 @@ TEST(EditorLook, OnlyTheExactNameDarkSelectsTheDarkScheme) {
     }
     h.editor.apply_prefs({});
     EXPECT_FALSE(h.editor.dark()) << "no setting means light";
+}
+
+std::string read_file(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string scheme_label(const Plug_editor& editor) {
+    zui::State_view state;
+    state.prefs = editor.prefs();
+    return Plug_editor::color_scheme_label(state);
+}
+
+TEST(EditorLook, TheSchemeButtonStoresTheSchemeAndASecondInstancePicksItUp) {
+    Editor_harness first;
+    Editor_harness second;
+    const Rect* button = placed_rect<zui::Button>(first.editor, 0);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(scheme_label(first.editor), "Light");
+
+    first.click(button->x + button->w / 2, button->y + button->h / 2);
+    first.frame_until([&] { return first.editor.dark(); });
+    const std::string stored = read_file(settings_file());
+    EXPECT_NE(stored.find("\"color_scheme\": \"dark\""), std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"harness\": true"), std::string::npos) << "other settings survive";
+
+    second.frame_until([&] { return second.editor.dark(); });
+    EXPECT_EQ(scheme_label(second.editor), "Dark");
+    second.frame();
+    EXPECT_EQ(second.pixel(3, 3), 0xff000000u);
+
+    second.click(button->x + button->w / 2, button->y + button->h / 2);
+    second.frame();
+    first.frame_until([&] { return !first.editor.dark(); });
 }
 
 TEST(EditorLook, TheSystemsDarkModeChangesNothingOnScreen) {
