@@ -30,6 +30,16 @@ void Filter_bank::set_designs(const Adc_designs& d) {
     zpk::to_sections(d.butterworth9, &sections_[8]);
     if (kind_ == Kind::post)
         zpk::first_order_section(d.first_order, sections_[13]);
+    using zpk::has_form;
+    using F = zpk::Section_form;
+    auto all = [this](std::size_t first, std::size_t count, F form) {
+        bool ok = true;
+        for (std::size_t i = first; i < first + count; ++i)
+            ok = ok && has_form(sections_[i], form);
+        return ok;
+    };
+    shaped_ = {all(0, 3, F::symmetric), all(7, 1, F::first_order),
+               all(8, 4, F::symmetric) && all(12, 1, F::first_order), all(13, 1, F::first_order)};
 }
 
 Filter_bank::Group Filter_bank::_group(std::uint64_t type) const {
@@ -60,7 +70,19 @@ void Filter_bank::_run(std::uint64_t type, float64x2* x, std::size_t n) {
         std::fill(x, x + n, float64x2{0.0});
         return;
     }
+    using F = zpk::Section_form;
     zpk::Biquad* s = &sections_[g.first];
+    zpk::Biquad* const p[5] = {s, s + 1, s + 2, s + 3, s + 4};
+    if (g.first == 0 && shaped_[0])
+        return zpk::process_shaped_cascade<F::symmetric, F::symmetric, F::symmetric>(p, x, n);
+    if (g.first == 3 && shaped_[1])
+        return zpk::process_shaped_cascade<F::general, F::general, F::general, F::general, F::first_order>(
+            p, x, n);
+    if (g.first == 8 && shaped_[2])
+        return zpk::process_shaped_cascade<F::symmetric, F::symmetric, F::symmetric, F::symmetric,
+                                           F::first_order>(p, x, n);
+    if (g.first == 13 && shaped_[3])
+        return zpk::process_shaped_cascade<F::first_order>(p, x, n);
     switch (g.count) {
     case 1:
         s->process(x, n);

@@ -61,6 +61,7 @@ private:
     double _selected(double s) const;
 
     Kind kind_;
+    std::array<bool, 4> shaped_{}; // per group: its sections have the forms the designs give them
     zpk::One_pole<double> selector_{0.0};
     std::array<zpk::Biquad, 14> sections_{}; // Butterworth 6 [0, 3), inverse Chebyshev [3, 8),
                                              // Butterworth 9 [8, 13), first order [13]
@@ -94,8 +95,9 @@ struct Blit_osc {
     }
 
     /// The table interpolated at u cycles, 0 <= u < 1.
-    double table_at(double u) const {
-        const double p = u * 1023.0;
+    double table_at(double u) const { return table_at_position(u * 1023.0); }
+    /// The same at p = 1023 u.
+    double table_at_position(double p) const {
         const int i = int(p);
         return wrapped[std::size_t(i)] +
                (wrapped[std::size_t(i) + 1] - wrapped[std::size_t(i)]) * (p - double(i));
@@ -105,6 +107,16 @@ struct Blit_osc {
     /// throughout, the increment is taken at each period's start.
     void run(double f, double rate, double* out, std::size_t n) {
         const double next_increment = f / rate;
+        if (!(phase >= 0.0 && increment >= 0.0 && next_increment >= 0.0)) {
+            // A phase that could run backwards: the general form.
+            for (std::size_t i = 0; i < n; ++i) {
+                pending = next_increment;
+                out[i] = next_value();
+            }
+            frequency = f;
+            return;
+        }
+        // From here the phase stays at or above 0, where floor is truncation.
         const double half_m = harmonics * 0.5;
         const double floor_value = harmonics / period;
         double ph = phase, inc = increment;
@@ -113,13 +125,14 @@ struct Blit_osc {
             taken = ph <= inc;
             if (taken)
                 inc = next_increment;
-            // M pi phase / 2 pi and pi phase / 2 pi, in cycles of the table.
+            // M pi phase / 2 pi and pi phase / 2 pi, in cycles of the table; 1023 pi phase / 2 pi is
+            // its position.
             const double a = ph * half_m;
-            const double s1 = table_at(a - zpk::floor_small(a));
-            const double s2 = table_at(ph * 0.5) * period;
+            const double s1 = table_at(a - double(std::int64_t(a)));
+            const double s2 = table_at_position(ph * 511.5) * period;
             out[i] = std::fabs(s2) > double(1e-6f) ? s1 / s2 : floor_value;
             ph += inc;
-            ph -= zpk::floor_small(ph);
+            ph -= double(std::int64_t(ph));
         }
         phase = ph;
         increment = inc;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 namespace zpk {
 
@@ -108,6 +109,83 @@ void process_cascade(const std::array<Biquad*, N>& sections, float64x2* x, std::
         x[i] = v;
     }
     for (std::size_t k = 0; k < N; ++k) {
+        sections[k]->s1 = s1[k];
+        sections[k]->s2 = s2[k];
+    }
+}
+
+/// What a section's coefficients allow to leave out.
+enum class Section_form {
+    general,
+    symmetric,   ///< b2 = b0 and b1 = 2 b0: zeros at z = -1 (lowpass designs)
+    first_order, ///< b2 = a2 = 0
+};
+
+/// True when the section has that form exactly, in both lanes.
+inline bool has_form(const Biquad& s, Section_form f) {
+    switch (f) {
+    case Section_form::symmetric:
+        return s.b2 == s.b0 && s.b1 == s.b0 + s.b0;
+    case Section_form::first_order:
+        return s.b2 == float64x2{0.0} && s.a2 == float64x2{0.0};
+    default:
+        return true;
+    }
+}
+
+namespace detail {
+
+/// One sample through one section of a known form; the same results as the general recursion.
+template <Section_form F>
+[[gnu::always_inline]] inline float64x2 section_step(const float64x2* c, float64x2& s1, float64x2& s2,
+                                                     float64x2 v) {
+    if constexpr (F == Section_form::symmetric) {
+        const float64x2 t = c[0] * v;
+        const float64x2 y = t + s1;
+        s1 = (t + t) - c[3] * y + s2;
+        s2 = t - c[4] * y;
+        return y;
+    } else if constexpr (F == Section_form::first_order) {
+        const float64x2 y = c[0] * v + s1;
+        s1 = c[1] * v - c[3] * y + s2;
+        s2 = 0.0;
+        return y;
+    } else {
+        const float64x2 y = c[0] * v + s1;
+        s1 = c[1] * v - c[3] * y + s2;
+        s2 = c[2] * v - c[4] * y;
+        return y;
+    }
+}
+
+template <Section_form... Forms, std::size_t... I>
+[[gnu::always_inline]] inline float64x2 cascade_step(const float64x2 (*c)[5], float64x2* s1, float64x2* s2,
+                                                     float64x2 v, std::index_sequence<I...>) {
+    ((v = section_step<Forms>(c[I], s1[I], s2[I], v)), ...);
+    return v;
+}
+
+} // namespace detail
+
+/// x through sections of the given forms in series, sample by sample, the states held in registers.
+template <Section_form... Forms>
+void process_shaped_cascade(Biquad* const* sections, float64x2* x, std::size_t n) {
+    constexpr std::size_t count = sizeof...(Forms);
+    float64x2 c[count][5];
+    float64x2 s1[count], s2[count];
+    for (std::size_t k = 0; k < count; ++k) {
+        const Biquad& b = *sections[k];
+        c[k][0] = b.b0;
+        c[k][1] = b.b1;
+        c[k][2] = b.b2;
+        c[k][3] = b.a1;
+        c[k][4] = b.a2;
+        s1[k] = b.s1;
+        s2[k] = b.s2;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = detail::cascade_step<Forms...>(c, s1, s2, x[i], std::make_index_sequence<count>{});
+    for (std::size_t k = 0; k < count; ++k) {
         sections[k]->s1 = s1[k];
         sections[k]->s2 = s2[k];
     }
