@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the Pelmot plug-in modules for 64-bit Windows and puts them into dist/.
+# On Debian 12, as root or with sudo; installs what is missing. A second run with nothing changed
+# takes seconds and needs no network.
+#
+# Each step is one function below; to add a step, write a function that starts with
+# `pelmot_step "What it does"` and add its name to the list in main.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
+cd "$PELMOT_ROOT"
+
+usage() {
+    echo "usage: ./run.sh"
+    echo "Builds dist/Pelmot.vst3 and dist/Pelmot.aaxplugin (those that exist yet)."
+}
+
+step_install() {
+    pelmot_step "Installing the packages that are missing"
+    pelmot_install_packages
+}
+
+step_fetch() {
+    pelmot_step "Fetching the library sources (cached in .deps)"
+    pelmot_fetch_sources
+}
+
+step_configure() {
+    pelmot_step "Configuring the Windows build in build/win (the first time also builds Skia, expat and the VST3 SDK)"
+    pelmot_configure win "-DPELMOT_DIST_DIR=$PELMOT_ROOT/dist"
+}
+
+step_build() {
+    pelmot_step "Building the Windows modules"
+    pelmot_build win
+}
+
+step_dist() {
+    pelmot_step "Modules in dist/"
+    if [[ -d dist ]] && find dist -type f | grep -q .; then
+        find dist -type f | sort | while read -r f; do
+            printf '  %s (%s bytes)\n' "$f" "$(stat -c %s "$f")"
+        done
+    else
+        echo "  none yet: no module target exists so far"
+    fi
+}
+
+main() {
+    while (($#)); do
+        case "$1" in
+        -h | --help)
+            usage
+            exit 0
+            ;;
+        *)
+            usage >&2
+            exit 2
+            ;;
+        esac
+    done
+    pelmot_run_steps step_install step_fetch step_configure step_build step_dist
+}
+
+main "$@"

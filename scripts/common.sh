@@ -1,0 +1,87 @@
+# Shared by ./run.sh and ./test.sh: step announcements and installing what the build needs.
+# Sourced, not run.
+
+# The Debian 12 packages the build, the tests and the tools around them need.
+PELMOT_PACKAGES=(
+    clang-19 lld-19 llvm-19 libclang-rt-19-dev g++-mingw-w64-x86-64-posix ninja-build cmake
+    nlohmann-json3-dev googletest libbenchmark-dev clang-format
+    wine wine64 xvfb xauth x11-apps imagemagick xdotool valgrind
+    ca-certificates xz-utils git
+)
+
+PELMOT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PELMOT_JOBS="${PELMOT_JOBS:-$(nproc)}"
+export PELMOT_JOBS
+
+pelmot_step_number=0
+# Announces the next step: "==> [2/5] Fetching the library sources".
+pelmot_step() {
+    pelmot_step_number=$((pelmot_step_number + 1))
+    printf '\n==> [%d/%d] %s\n' "$pelmot_step_number" "$pelmot_step_count" "$*"
+}
+
+pelmot_fail() {
+    echo "error: $*" >&2
+    exit 1
+}
+
+# Runs the given steps (names of functions) in order, each announced by its function's first line
+# `pelmot_step "..."`.
+pelmot_run_steps() {
+    pelmot_step_count=$#
+    local s
+    for s in "$@"; do
+        "$s"
+    done
+}
+
+pelmot_as_root() {
+    if [[ $EUID -eq 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        pelmot_fail "missing packages must be installed as root: run as root or install sudo"
+    fi
+}
+
+# Installs the packages that are missing; reads the package lists only when something is missing.
+pelmot_install_packages() {
+    local missing=() p
+    for p in "${PELMOT_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+    done
+    if ((${#missing[@]} == 0)); then
+        echo "all packages are installed"
+        return
+    fi
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    pelmot_as_root apt-get update -q
+    pelmot_as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+pelmot_fetch_sources() {
+    "$PELMOT_ROOT/scripts/fetch-deps"
+}
+
+# Configures a preset's build folder when it is new or lacks one of the -DNAME=VALUE settings given;
+# otherwise the build re-runs CMake by itself when something changed.
+pelmot_configure() {
+    local preset="$1" dir="$PELMOT_ROOT/build/$1" setting needed=0
+    shift
+    [[ -f "$dir/build.ninja" && -f "$dir/CMakeCache.txt" ]] || needed=1
+    for setting in "$@"; do
+        setting="${setting#-D}"
+        grep -q "^${setting%%=*}:[A-Z]*=${setting#*=}\$" "$dir/CMakeCache.txt" 2>/dev/null || needed=1
+    done
+    if ((needed)); then
+        cmake --preset "$preset" "$@"
+    else
+        echo "build/$preset is configured"
+    fi
+}
+
+pelmot_build() {
+    cmake --build "$PELMOT_ROOT/build/$1" --parallel "$PELMOT_JOBS"
+}

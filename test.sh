@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Runs every test: the formatting of our sources, the portable code natively under ASan+UBSan and
+# under TSan, and the Windows build under Wine, all through CTest. Installs and fetches what is
+# missing first, as ./run.sh does. Exits non-zero if anything failed; the summary at the end says what.
+#
+# PELMOT_JOBS sets the parallel build jobs (default: all cores), PELMOT_TEST_JOBS the parallel tests.
+# Each step is one function below; to add one, write a function that starts with
+# `pelmot_step "What it does"` and add its name to the list in main.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
+cd "$PELMOT_ROOT"
+PELMOT_TEST_JOBS="${PELMOT_TEST_JOBS:-$PELMOT_JOBS}"
+
+failures=()
+
+# Runs a command; a failure is recorded under the given name and the run goes on.
+record() {
+    local name="$1"
+    shift
+    if ! "$@"; then
+        echo "FAILED: $name" >&2
+        failures+=("$name")
+        return 1
+    fi
+}
+
+step_install() {
+    pelmot_step "Installing the packages that are missing"
+    pelmot_install_packages
+}
+
+step_fetch() {
+    pelmot_step "Fetching the library sources (cached in .deps)"
+    pelmot_fetch_sources
+}
+
+# Our own C++ sources, as git knows them (third-party code lives in .deps, never in the tree).
+own_sources() {
+    if [[ -d .git ]]; then
+        git ls-files -- '*.cpp' '*.h' '*.hpp' '*.cc'
+    else
+        find . -path ./build -prune -o -path ./.deps -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print
+    fi
+}
+
+check_format() {
+    local files
+    mapfile -t files < <(own_sources)
+    ((${#files[@]})) || return 0
+    clang-format --dry-run -Werror "${files[@]}"
+}
+
+step_format() {
+    pelmot_step "Checking the formatting of our sources (clang-format)"
+    record format check_format && echo "formatting is clean"
+}
+
+# Configures (with the settings given), builds and tests one preset.
+suite() {
+    local preset="$1"
+    shift
+    record "$preset: configure" pelmot_configure "$preset" "$@" || return 0
+    record "$preset: build" pelmot_build "$preset" || return 0
+    record "$preset: tests" ctest --test-dir "build/$preset" --output-on-failure --no-tests=error \
+        -j "$PELMOT_TEST_JOBS" || true
+}
+
+step_asan() {
+    pelmot_step "Portable code natively under AddressSanitizer and UndefinedBehaviorSanitizer"
+    suite native-asan
+}
+
+step_tsan() {
+    pelmot_step "Portable code natively under ThreadSanitizer"
+    suite native-tsan
+}
+
+step_win() {
+    pelmot_step "Windows build under Wine"
+    suite win "-DPELMOT_DIST_DIR=$PELMOT_ROOT/dist"
+    # The tests' own fixture ends Xvfb and the wineserver; this covers a run that stopped early.
+    [[ ! -x build/win/wine-run ]] || build/win/wine-run --stop || true
+}
+
+step_summary() {
+    pelmot_step "Summary"
+    if ((${#failures[@]})); then
+        printf '  failed: %s\n' "${failures[@]}"
+        exit 1
+    fi
+    echo "  everything passed"
+}
+
+main() {
+    pelmot_run_steps step_install step_fetch step_format step_asan step_tsan step_win step_summary
+}
+
+main "$@"
