@@ -2,6 +2,7 @@
 // A processor driven as a host would, beside an engine and cross-fade driven by hand as the reference.
 
 #include "formats/vst3/vst3_processor.h"
+#include "tests/formats/vst3/engine_reference.h"
 
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/parameterchanges.h"
@@ -16,17 +17,11 @@ namespace moxa::testing {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-/// A signal with some level on both channels, different per channel.
 inline AudioBusBuffers make_bus(int32 channels, float** pointers) {
     AudioBusBuffers bus;
     bus.numChannels = channels;
     bus.channelBuffers32 = pointers;
     return bus;
-}
-
-inline float test_signal(int channel, std::int64_t i) {
-    return 0.5f *
-           static_cast<float>(std::sin(0.013 * double(i) * (channel + 1)) + 0.3 * std::sin(0.31 * double(i)));
 }
 
 struct Processor_harness {
@@ -138,53 +133,6 @@ struct Processor_harness {
     std::array<float*, 2> in_ptrs{}, out_ptrs{};
     AudioBusBuffers in_bus{}, out_bus{};
     ProcessData data{};
-};
-
-/// The engine and the cross-fade driven by hand, piece by piece.
-struct Reference {
-    explicit Reference(float rate = 48000, int channels = 2) : channels(channels) {
-        dsp.prepare(rate);
-        xfade.prepare(rate);
-        xfade.set_latency(static_cast<std::uint32_t>(dsp.latency_samples()));
-        meters.fill(0);
-    }
-    void event(std::uint32_t id, double plain) { dsp.on_event({hrvn::Param_value{id, plain}, 0}); }
-    void ramp(std::uint32_t id, double plain, int32 length) {
-        dsp.on_event({hrvn::Param_ramp{id, plain, length}, 0});
-    }
-    /// Runs the engine over [start, start + count) of a block that begins at `at` of the test signal.
-    void run(std::int64_t at, int32 start, int32 count) {
-        std::array<std::vector<float>, 2> input;
-        std::array<float*, 2> in_ptrs{}, out_ptrs{};
-        for (int c = 0; c < channels; ++c) {
-            input[c].resize(static_cast<std::size_t>(count));
-            for (int32 i = 0; i < count; ++i)
-                input[c][i] = test_signal(c, at + start + i);
-            if (out[c].size() < std::size_t(start + count))
-                out[c].resize(std::size_t(start + count));
-            in_ptrs[c] = input[c].data();
-            out_ptrs[c] = out[c].data() + start;
-        }
-        hrvn::Process_block block;
-        block.inputs = {in_ptrs.data(), channels};
-        block.outputs = {out_ptrs.data(), channels};
-        block.sample_count = count;
-        block.meters = {meters.data(), 2};
-        dsp.process(block);
-        // Idle cross-fade: feeds its rings and leaves the output alone.
-        xfade.process({in_ptrs.data(), channels}, {out_ptrs.data(), channels}, count);
-    }
-    void new_block() {
-        meters.fill(0);
-        for (auto& o : out)
-            o.clear();
-    }
-
-    hrvn::Plug_dsp dsp;
-    hrvn::Bypass_xfade xfade;
-    std::array<float, 2> meters{};
-    std::array<std::vector<float>, 2> out;
-    std::int64_t channels;
 };
 
 } // namespace moxa::testing

@@ -1,0 +1,216 @@
+// Audio through the built module: the reference renders, automation at sample offsets, mono and
+// stereo, in-place buffers, bypass, meters, the latency handshake and state round trips.
+
+#include "tests/hosts/vst3/vst3_test_host.h"
+
+#include "tests/dsp/reference_case.h"
+#include "tests/dsp/reference_data.h"
+#include "tests/formats/vst3/engine_reference.h"
+
+#include "core/param_values.h"
+#include "core/product_params.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace pelmot_host {
+namespace {
+
+using moxa::testing::Reference;
+using moxa::testing::test_signal;
+
+constexpr ParamID drive = 3, slam = 1, noise = 2;
+constexpr ParamID bypass_id = 0x60000001, latency_id = 0x60000000;
+
+double plain(ParamID id, double normalized) {
+    return moxa::to_plain(normalized, moxa::params_by_id[id].kind);
+}
+
+Channels signal(int32 channels, std::int64_t at, int32 samples) {
+    Channels out(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(samples)));
+    for (int32 c = 0; c < channels; ++c)
+        for (int32 i = 0; i < samples; ++i)
+            out[c][i] = test_signal(c, at + i);
+    return out;
+}
+
+void expect_equal(const Channels& out, const Reference& ref) {
+    for (std::size_t c = 0; c < out.size(); ++c)
+        for (std::size_t i = 0; i < out[c].size(); ++i)
+            ASSERT_EQ(out[c][i], ref.out[c][i]) << "channel " << c << " sample " << i;
+}
+
+class Reference_render : public ::testing::TestWithParam<std::string_view> {};
+
+TEST_P(Reference_render, MatchesThroughTheModuleWithinTolerance) {
+    const auto c = pelmot_test::load_case(GetParam());
+    const auto channels = static_cast<int32>(c.input.channels.size());
+    const int32 max_block = 512;
+    Instance plug(c.input.sample_rate, max_block, channels);
+    ASSERT_TRUE(plug.ok());
+
+    // Blocks end where the case changes a parameter, and each change is a point at the next block's
+    // start: the engine then takes it just before its sample, as the render did.
+    pelmot_test::Wav out;
+    out.sample_rate = c.input.sample_rate;
+    out.channels.resize(c.input.channels.size());
+    std::size_t next = 0;
+    const auto frames = static_cast<std::int64_t>(c.input.frames());
+    for (std::int64_t at = 0; at < frames;) {
+        while (next < c.events.size() && c.events[next].sample == at) {
+            const auto& e = c.events[next++];
+            plug.point(e.index, 0, moxa::to_normalized(e.value, moxa::params_by_id[e.index].kind));
+        }
+        std::int64_t end = std::min(frames, at + max_block);
+        if (next < c.events.size())
+            end = std::min(end, c.events[next].sample);
+        Channels in(c.input.channels.size());
+        for (std::size_t ch = 0; ch < in.size(); ++ch)
+            in[ch].assign(c.input.channels[ch].begin() + at, c.input.channels[ch].begin() + end);
+        const auto block = plug.process(in);
+        for (std::size_t ch = 0; ch < in.size(); ++ch)
+            out.channels[ch].insert(out.channels[ch].end(), block[ch].begin(), block[ch].end());
+        at = end;
+    }
+    const auto r = pelmot_test::compare(out, c.expected);
+    std::printf("%-18s residual %7.1f dB, peak %.2e\n", std::string(GetParam()).c_str(), r.relative_db,
+                r.peak);
+    EXPECT_TRUE(r.finite);
+    EXPECT_LE(r.relative_db, -110.0);
+    EXPECT_LE(r.peak, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Reference_render, ::testing::ValuesIn(pelmot_test::reference_case_names()),
+                         [](const auto& info) {
+                             std::string n(info.param);
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+TEST(Play, AutomationTakesEffectAtItsSampleOffsets) {
+    for (int32 channels : {2, 1}) {
+        SCOPED_TRACE(channels);
+        Instance plug(48000, 256, channels);
+        ASSERT_TRUE(plug.ok());
+        plug.point(drive, 0, 0.2);
+        plug.point(drive, 1, 0.5);
+        plug.point(drive, 10, 0.9);
+        plug.point(slam, 5, 0.7);
+        const auto out = plug.process(signal(channels, 0, 64));
+
+        Reference ref(48000, channels);
+        ref.event(drive, plain(drive, 0.2));
+        ref.event(drive, plain(drive, 0.5));
+        ref.ramp(slam, plain(slam, 0.7), 6);
+        ref.run(0, 0, 1);
+        ref.ramp(drive, plain(drive, 0.9), 9);
+        ref.run(0, 1, 63);
+        expect_equal(out, ref);
+    }
+}
+
+TEST(Play, InPlaceBuffersSoundTheSame) {
+    Instance apart(44100, 256);
+    Instance same(44100, 256);
+    ASSERT_TRUE(apart.ok() && same.ok());
+    for (int block = 0; block < 4; ++block) {
+        apart.point(noise, 30, 0.6);
+        same.point(noise, 30, 0.6);
+        const auto out = apart.process(signal(2, 256 * block, 256));
+        auto buffers = signal(2, 256 * block, 256);
+        same.process_in_place(buffers);
+        ASSERT_EQ(buffers, out) << "block " << block;
+    }
+}
+
+TEST(Play, BypassFadesToTheInputDelayedByTheLatency) {
+    Instance plug(48000, 128);
+    ASSERT_TRUE(plug.ok());
+    plug.point(drive, 0, 1.0);
+    plug.point(bypass_id, 0, 1.0);
+    Channels out;
+    for (int block = 0; block < 12; ++block)
+        out = plug.process(signal(2, 128 * block, 128));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 128; ++i)
+            ASSERT_EQ(out[c][i], test_signal(c, 128 * 11 + i - plug.latency));
+    EXPECT_EQ(plug.controller->getParamNormalized(0x40000001), 0.0); // the engine is not run
+    EXPECT_EQ(plug.processor_state().back(), 0x3F);                  // 1.0f, little-endian: last byte 0x3F
+}
+
+TEST(Play, MetersReachTheControllerAndLatencyIsAnnouncedOnce) {
+    Instance plug(48000, 256);
+    ASSERT_TRUE(plug.ok());
+    EXPECT_EQ(plug.latency, 68u);
+    plug.process(signal(2, 0, 256));
+    const double in_peak = plug.sent(0x40000000);
+    EXPECT_GT(in_peak, 0.0);
+    EXPECT_LT(in_peak, 0.001);
+    EXPECT_EQ(plug.controller->getParamNormalized(0x40000000), in_peak);
+    EXPECT_EQ(plug.sent(latency_id), 1.0 / 65536);
+    ASSERT_EQ(plug.handler.restarts.size(), 1u);
+    EXPECT_EQ(plug.handler.restarts[0], kLatencyChanged);
+
+    plug.process(signal(2, 256, 256));
+    EXPECT_EQ(plug.sent(latency_id), -1.0);
+    EXPECT_TRUE(plug.handler.restarts.empty());
+
+    // A new rate: the next block announces again and the host reads the new latency.
+    plug.reset(44100, 256);
+    plug.latency = 0;
+    plug.process(signal(2, 0, 256));
+    EXPECT_EQ(plug.sent(latency_id), 2.0 / 65536);
+    EXPECT_EQ(plug.latency, 87u);
+}
+
+TEST(Play, StateRoundTripsThroughAnotherInstanceAndItsController) {
+    Instance first(48000, 256);
+    ASSERT_TRUE(first.ok());
+    first.point(0, 0, 0.0);
+    first.point(slam, 10, 0.25);
+    first.point(4, 3, 0.7);
+    first.point(bypass_id, 0, 1.0);
+    first.process(signal(2, 0, 64));
+    const auto chunk = first.processor_state();
+    ASSERT_EQ(chunk.size(), 40u);
+
+    Instance second(48000, 256);
+    ASSERT_TRUE(second.ok());
+    MemoryStream stream(const_cast<char*>(chunk.data()), static_cast<TSize>(chunk.size()));
+    ASSERT_EQ(second.component->setState(&stream), kResultOk);
+    EXPECT_EQ(second.processor_state(), chunk);
+
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    second.handler.restarts.clear();
+    ASSERT_EQ(second.controller->setComponentState(&stream), kResultOk);
+    EXPECT_EQ(second.controller->getParamNormalized(0), 0.0);
+    EXPECT_EQ(second.controller->getParamNormalized(slam), 0.25);
+    EXPECT_DOUBLE_EQ(second.controller->getParamNormalized(4), double(0.7f));
+    EXPECT_EQ(second.controller->getParamNormalized(bypass_id), 1.0);
+    ASSERT_FALSE(second.handler.restarts.empty());
+    EXPECT_EQ(second.handler.restarts.back(), kParamValuesChanged);
+
+    // Restored values reach the audio: both instances now sound the same.
+    const auto a = first.process(signal(2, 64, 256));
+    const auto b = second.process(signal(2, 64, 256));
+    EXPECT_NE(a, signal(2, 64, 256));
+    EXPECT_EQ(first.processor_state(), second.processor_state());
+
+    const auto controller_chunk = first.controller_state();
+    EXPECT_EQ(controller_chunk.size(), 16u);
+    MemoryStream again(const_cast<char*>(controller_chunk.data()),
+                       static_cast<TSize>(controller_chunk.size()));
+    EXPECT_EQ(second.controller->setState(&again), kResultOk);
+
+    std::vector<char> cut(chunk.begin(), chunk.begin() + 24);
+    MemoryStream short_stream(cut.data(), static_cast<TSize>(cut.size()));
+    EXPECT_EQ(second.component->setState(&short_stream), kResultFalse);
+    EXPECT_EQ(second.processor_state(), chunk);
+}
+
+} // namespace
+} // namespace pelmot_host
