@@ -293,8 +293,6 @@ void Layout_resolver::_layout_for_size(moxa::View_size window) {
     _popover_dismiss.set_bounds(_content);
     _hint_dismiss.set_bounds(_content);
     _modal_dismiss.set_bounds(_content);
-    if (_grip_enabled())
-        _grip.set_bounds({w - grip_size, h - grip_size, grip_size, grip_size});
 }
 
 void Layout_resolver::run_frame(Frame_context& frame, bool debug) {
@@ -319,9 +317,13 @@ void Layout_resolver::run_frame(Frame_context& frame, bool debug) {
     if (!(window == _last_size) || re_resolved)
         _layout_for_size(window);
 
+    // The format arrives with the editor's show, perhaps after the first layout; the grip follows it.
     const bool grip = _grip_enabled();
-    if (grip)
+    if (grip) {
+        _grip.set_bounds({static_cast<double>(window.width - grip_size),
+                          static_cast<double>(window.height - grip_size), grip_size, grip_size});
         _grip.handle_events(frame.input);
+    }
 
     _dismissing = false;
     const bool modal_at_start = _modal.has_value();

@@ -117,7 +117,7 @@ Node enable_panel(const std::string& title, unsigned param, const Layout_functio
         .children =
             {
                 Box{.width = Fixed{8}},
-                boxed(static_cast<Text*>(Texts::panel_title(elements, title))),
+                boxed(Texts::panel_title(elements, title)),
                 Box{.width = Fixed{8}},
                 extra ? std::move(*extra) : Node{Box{.width = Fixed{0}}},
                 Box{},

@@ -227,7 +227,7 @@ Node make_label(Layout::Ui_elements elements, Label_spec spec) {
 
 namespace Texts {
 
-Ui_element* panel_title(Layout::Ui_elements elements, const std::string& title) {
+Text* panel_title(Layout::Ui_elements elements, const std::string& title) {
     return elements.add<Text>(Text::Spec{
         .align = Align::centre,
         .color = Palette_entry::text,

@@ -108,7 +108,7 @@ void draw_line(SkCanvas& canvas, const SkFont& font, std::uint32_t color,
 
 namespace Texts {
 /// The title of an enable panel.
-Ui_element* panel_title(Layout::Ui_elements elements, const std::string& title);
+Text* panel_title(Layout::Ui_elements elements, const std::string& title);
 } // namespace Texts
 
 } // namespace zui

@@ -24,11 +24,13 @@ using namespace zui::testing;
 /// A quiet grey scheme with a red accent, enough to judge shapes, states and contrast.
 Palette sample_scheme() {
     const auto rgb = [](std::uint32_t v, std::uint8_t a = 0xff) {
-        return Color{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v), a};
+        return Color{static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                     static_cast<std::uint8_t>(v), a};
     };
     Palette p;
-    p.entries = {rgb(0xf0f0f0), rgb(0xfafafa), rgb(0xe6e6e6), rgb(0xc4c4c4), rgb(0x9a9a9a), rgb(0xf6e0e0),
-                 rgb(0x303030), rgb(0x666666), rgb(0x101010), rgb(0xffffff), rgb(0x101010), rgb(0xcc2233),
+    p.entries = {rgb(0xf0f0f0), rgb(0xfafafa), rgb(0xe6e6e6),       rgb(0xc4c4c4),
+                 rgb(0x9a9a9a), rgb(0xf6e0e0), rgb(0x303030),       rgb(0x666666),
+                 rgb(0x101010), rgb(0xffffff), rgb(0x101010),       rgb(0xcc2233),
                  rgb(0xe8b8b8), rgb(0x999988), rgb(0xfafafa, 0xc8), rgb(0x000000, 0x48)};
     return p;
 }
@@ -64,25 +66,27 @@ Node controls(Layout_context context) {
 Node face(Layout_context context) {
     auto elements = context.elements();
     const auto pill = [&](const char* label) {
-        return elements.add<Button>(Button::Spec{.content = Text_source{std::string(label)}, .style = Button_style::pill});
+        return elements.add<Button>(
+            Button::Spec{.content = Text_source{std::string(label)}, .style = Button_style::pill});
     };
     const auto meter = [&](std::uint32_t index, const char* label) {
         return Box{.padding = {.top = 8, .bottom = 8},
                    .element = elements.add<Peak_meter>(Peak_meter::Spec{.index = index, .label = label})};
     };
-    return Row{.padding = {16, 16, 16, 16},
-               .gap = {8},
-               .children = {
-                   Shared_layouts::enable_panel("Pelmot", 0, controls, context),
-                   Column{.width = Fixed{64},
-                          .gap = {4},
-                          .children = {Row{.gap = {8},
-                                           .background = make_panel_bg(elements, Palette_entry::panel, 12),
-                                           .children = {Box{.width = Fixed{0}}, meter(0, "I"), meter(1, "O"),
-                                                        Box{.width = Fixed{0}}}},
-                                       Box{.height = Fixed{0}}, Box{.height = Fixed{24}, .element = pill("Light")},
-                                       Box{.height = Fixed{0}}, Box{.height = Fixed{24}, .element = pill("Info")}}},
-               }};
+    return Row{
+        .padding = {16, 16, 16, 16},
+        .gap = {8},
+        .children = {
+            Shared_layouts::enable_panel("Pelmot", 0, controls, context),
+            Column{.width = Fixed{64},
+                   .gap = {4},
+                   .children = {Row{.gap = {8},
+                                    .background = make_panel_bg(elements, Palette_entry::panel, 12),
+                                    .children = {Box{.width = Fixed{0}}, meter(0, "I"), meter(1, "O"),
+                                                 Box{.width = Fixed{0}}}},
+                                Box{.height = Fixed{0}}, Box{.height = Fixed{24}, .element = pill("Light")},
+                                Box{.height = Fixed{0}}, Box{.height = Fixed{24}, .element = pill("Info")}}},
+        }};
 }
 
 struct Gallery : ::testing::Test {
@@ -113,9 +117,9 @@ TEST_F(Gallery, RestingFace) {
     frame();
     canvas.write_png(picture_path("gallery_resting"));
     const Palette p = sample_scheme();
-    EXPECT_EQ(at(40, 300), p[Palette_entry::panel]);   // enable panel
+    EXPECT_EQ(at(40, 300), p[Palette_entry::panel]);    // enable panel
     EXPECT_EQ(at(333, 218), p[Palette_entry::surface]); // knob body, right of its texts
-    EXPECT_EQ(at(500, 40), p[Palette_entry::panel]);   // meter panel
+    EXPECT_EQ(at(500, 40), p[Palette_entry::panel]);    // meter panel
     EXPECT_EQ(at(554, 412), p[Palette_entry::accent]);  // the pills are lit
     // The output meter clips: its label box is red.
     EXPECT_EQ(at(564, 278), (Color{0xe8, 0x4d, 0x3d, 0xff}));

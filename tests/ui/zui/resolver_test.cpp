@@ -249,3 +249,20 @@ TEST_F(Resolver_test, EndGesturesCancelsWhatIsPressed) {
 
 } // namespace
 } // namespace zui
+
+namespace zui {
+namespace {
+
+TEST(Grip, AppearsWhenTheFormatArrivesAfterTheFirstLayout) {
+    testing::Test_world world(moxa::Format_code::vst3);
+    Layout_resolver resolver(world.environment, [](Layout_context) { return Node{Box{}}; });
+    Frame_context first = world.frame({316, 240});
+    resolver.run_frame(first);
+    world.environment->edit_context.format = moxa::Format_code::aax;
+    Frame_context drag = world.frame({316, 240}, {testing::down(310, 234), testing::move(330, 250)});
+    resolver.run_frame(drag);
+    EXPECT_EQ(testing::describe(world.take_actions()), (std::vector<std::string>{"resize 336 256"}));
+}
+
+} // namespace
+} // namespace zui
