@@ -7,12 +7,23 @@
 
 namespace pelmot_host {
 
+namespace {
+std::string& bundle_path() {
+    static std::string path = PELMOT_VST3_BUNDLE;
+    return path;
+}
+} // namespace
+
+void Loaded_module::use_bundle(std::string path) {
+    bundle_path() = std::move(path);
+}
+
 Loaded_module& Loaded_module::get() {
     static Loaded_module loaded = [] {
         static HostApplication host;
         PluginContextFactory::instance().setPluginContext(static_cast<IHostApplication*>(&host));
         Loaded_module m;
-        m.module = VST3::Hosting::Module::create(PELMOT_VST3_BUNDLE, m.error);
+        m.module = VST3::Hosting::Module::create(bundle_path(), m.error);
         return m;
     }();
     return loaded;

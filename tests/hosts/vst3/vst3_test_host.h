@@ -21,11 +21,13 @@ namespace pelmot_host {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-/// The module, loaded once for the test program; empty with `error` set when it cannot be.
+/// The module, loaded once for the program from the built bundle (or from the path given to
+/// `use_bundle` before the first `get`); empty with `error` set when it cannot be.
 struct Loaded_module {
     VST3::Hosting::Module::Ptr module;
     std::string error;
     static Loaded_module& get();
+    static void use_bundle(std::string path);
 };
 
 /// Records what the controller asks of the host.

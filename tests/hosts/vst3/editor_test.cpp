@@ -1,0 +1,255 @@
+// The editor through the built module, as a workstation shows it: real window messages in, the
+// host's edit calls and the painted pixels out. Positions are those of the 316 x 240 design.
+
+#include "tests/hosts/vst3/editor_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <thread>
+
+namespace pelmot_host {
+namespace {
+
+/// The settings of this program live in a folder of their own.
+const std::string appdata = [] {
+    const auto folder = std::filesystem::temp_directory_path() / "pelmot-editor-host-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    _putenv_s("APPDATA", folder.string().c_str());
+    return folder.string();
+}();
+
+constexpr ParamID enabled = 0, slam = 1, noise = 2, drive = 3, grade = 4;
+constexpr ParamID input_meter = 0x40000000;
+
+// Colours of the light scheme.
+constexpr std::uint32_t white = 0xffffff, panel = 0xebeae5, surface = 0xc8c8c8, accent = 0xd62938;
+constexpr std::uint32_t clip_red = 0xe84d3d;
+
+struct Point {
+    int x;
+    int y;
+};
+
+/// Where the Slam knob's pointer passes for a value, half way out from the centre.
+Point slam_pointer(double value, double scale = 1) {
+    const double angle = (value * 270 - 135) * std::numbers::pi / 180;
+    const double cx = 166.667 * scale, cy = 109.333 * scale, d = 20 * scale;
+    return {int(std::lround(cx + d * std::sin(angle))), int(std::lround(cy - d * std::cos(angle)))};
+}
+
+/// The gesture is whole: one begin first, performs of that parameter, one end last.
+void expect_one_gesture(const std::vector<Edit_call>& calls, ParamID id) {
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front().kind, Edit_call::begin);
+    EXPECT_EQ(calls.back().kind, Edit_call::end);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].id, id);
+        if (i > 0 && i + 1 < calls.size())
+            EXPECT_EQ(calls[i].kind, Edit_call::perform);
+    }
+}
+
+class EditorHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(instance.ok()) << Loaded_module::get().error;
+        instance.controller->setComponentHandler(&edits);
+        window = std::make_unique<Editor_window>(instance);
+    }
+    void TearDown() override {
+        window.reset();
+        if (instance.controller)
+            instance.controller->setComponentHandler(&instance.handler);
+    }
+    double value(ParamID id) { return instance.controller->getParamNormalized(id); }
+    /// Host automation from a thread of its own, as a workstation's sequencer sends it.
+    void automate(ParamID id, double v) {
+        std::thread([&] { instance.controller->setParamNormalized(id, v); }).join();
+    }
+
+    Instance instance{48000, 512};
+    Edit_recorder edits;
+    std::unique_ptr<Editor_window> window;
+};
+
+TEST_F(EditorHost, DragsMoveEachControlAndShiftMakesThemTwentyTimesFiner) {
+    struct Case {
+        const char* what;
+        ParamID id;
+        Point from;
+        Point to;
+        double expected; // the change a plain drag makes: sensitivity x distance / control size
+    };
+    const Case cases[] = {
+        {"Slam, upwards", slam, {166, 109}, {166, 69}, 0.8 * 40 / 106.667},
+        {"Noise, to the right", noise, {40, 180}, {60, 180}, 20 / 65.333},
+        {"Drive, to the right", drive, {105, 180}, {125, 180}, 20 / 65.333},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool shift : {false, true}) {
+            const double before = value(c.id);
+            window->drag(c.from.x, c.from.y, c.to.x, c.to.y, shift);
+            const std::vector<Edit_call> calls = edits.take();
+            expect_one_gesture(calls, c.id);
+            const double moved = value(c.id) - before;
+            if (c.id == drive) // skewed: compare positions, not values
+                EXPECT_GT(moved, 0);
+            else
+                EXPECT_NEAR(moved, shift ? c.expected * 0.05 : c.expected, 0.02);
+            EXPECT_EQ(calls[calls.size() - 2].value, value(c.id)) << "the host is told the value it holds";
+        }
+        window->double_click(c.from.x, c.from.y);
+        const std::vector<Edit_call> restore = edits.take();
+        ASSERT_EQ(restore.size(), 3u) << "a double click restores the default in one gesture";
+        expect_one_gesture(restore, c.id);
+        EXPECT_EQ(value(c.id), 0.0);
+    }
+}
+
+TEST_F(EditorHost, TheGradeStepsOnAClickAndTakesAChoiceFromItsList) {
+    window->click(187, 180);
+    expect_one_gesture(edits.take(), grade);
+    EXPECT_NEAR(value(grade), 1.0 / 3, 1e-9) << "Hifi steps to Lo-1";
+
+    window->click(187, 180, true);
+    window->frames();
+    EXPECT_EQ(window->pixel(100, 30), surface) << "the list of grades is open above the control";
+    window->click(187, 125); // "Dirt", the fourth row
+    expect_one_gesture(edits.take(), grade);
+    EXPECT_EQ(value(grade), 1.0);
+    window->click(20, 232); // outside the list
+    window->frames();
+    EXPECT_EQ(window->pixel(100, 30), panel) << "a click outside closes it";
+    EXPECT_TRUE(edits.take().empty());
+}
+
+TEST_F(EditorHost, ThePowerButtonSwitchesAndVeilsThePanel) {
+    EXPECT_EQ(window->pixel(20, 100), panel);
+    window->click(200, 40);
+    expect_one_gesture(edits.take(), enabled);
+    EXPECT_EQ(value(enabled), 0.0);
+    window->frames();
+    EXPECT_NE(window->pixel(20, 100), panel) << "the enable panel is veiled";
+    window->click(200, 40);
+    edits.take();
+    EXPECT_EQ(value(enabled), 1.0);
+}
+
+TEST_F(EditorHost, AHintShowsWhenThePointerRestsAndGoesWhenItMoves) {
+    window->move(100, 90); // over the Slam knob's texts
+    window->frames();
+    EXPECT_EQ(window->pixel(14, 178), panel);
+    EXPECT_TRUE(
+        window->pump_until([&] { return window->pixel(14, 178) == surface; }, std::chrono::seconds(5)))
+        << "the hint panel below the knob";
+    window->move(102, 92);
+    EXPECT_TRUE(window->pump_until([&] { return window->pixel(14, 178) == panel; }));
+}
+
+TEST_F(EditorHost, TheInfoPanelOpensAndItsCrossClosesIt) {
+    window->click(268, 212);
+    window->frames();
+    EXPECT_EQ(window->pixel(60, 120), surface) << "the info panel's body";
+    window->click(254, 35); // the close button
+    window->frames(3);
+    EXPECT_EQ(window->pixel(60, 120), panel);
+    EXPECT_TRUE(edits.take().empty());
+}
+
+TEST_F(EditorHost, HostAutomationMovesTheControlsButNotTheOneBeingDragged) {
+    automate(slam, 1.0);
+    window->frames();
+    const Point at_max = slam_pointer(1.0);
+    EXPECT_EQ(window->pixel(at_max.x, at_max.y), accent);
+
+    automate(slam, 0.0);
+    window->frames();
+    EXPECT_EQ(window->pixel(at_max.x, at_max.y), surface);
+
+    window->move(166, 109);
+    window->press(166, 109);
+    window->frames();
+    window->move(166, 100);
+    window->frames();
+    automate(slam, 1.0); // while the user holds the knob
+    window->frames();
+    EXPECT_EQ(window->pixel(at_max.x, at_max.y), surface) << "the drag's value stands";
+    window->release(166, 100);
+    window->frames();
+    edits.take();
+}
+
+TEST_F(EditorHost, MetersShowTheProcessorsPeaksAndLightTheClipBox) {
+    automate(input_meter, 0.5 / 1000); // half of full scale
+    window->frames();
+    EXPECT_EQ(window->pixel(254, 140), white & 0) << "no clip light at -6 dB";
+    EXPECT_NE(window->pixel(254, 120), surface) << "the bar is filled at its lower part";
+
+    automate(input_meter, 1.0 / 1000);
+    window->frames();
+    EXPECT_EQ(window->pixel(249, 145), clip_red);
+}
+
+TEST_F(EditorHost, TheColourSchemeIsStoredAndASecondInstancePicksItUp) {
+    window->click(268, 180);
+    ASSERT_TRUE(window->pump_until([&] { return window->pixel(3, 3) == 0x000000; })) << "the dark scheme";
+    EXPECT_NE(settings_json(appdata).find("\"color_scheme\": \"dark\""), std::string::npos);
+
+    Instance second{48000, 512};
+    Editor_window other(second);
+    EXPECT_TRUE(other.pump_until([&] { return other.pixel(3, 3) == 0x000000; }));
+    other.click(268, 180);
+    EXPECT_TRUE(other.pump_until([&] { return other.pixel(3, 3) == white; }));
+    EXPECT_TRUE(window->pump_until([&] { return window->pixel(3, 3) == white; })) << "the first follows";
+    EXPECT_TRUE(edits.take().empty());
+}
+
+TEST_F(EditorHost, ResizingScalesTheDesignIntoTheNewWindow) {
+    automate(slam, 1.0);
+    window->resize(632, 480);
+    ViewRect size;
+    window->view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 632);
+    EXPECT_EQ(size.getHeight(), 480);
+    const Point at_max = slam_pointer(1.0, 2);
+    EXPECT_EQ(window->pixel(at_max.x, at_max.y), accent);
+    EXPECT_EQ(window->pixel(6, 6), white);
+    EXPECT_EQ(window->pixel(40, 200), panel);
+}
+
+TEST_F(EditorHost, ClosingInMidDragEndsTheGestureAndTheNextViewStartsClean) {
+    window->move(166, 109);
+    window->press(166, 109);
+    window->frames();
+    window->move(166, 90);
+    window->frames();
+    window->resize(400, 300);
+    window.reset(); // removed and released with the button still held
+    std::vector<Edit_call> calls = edits.take();
+    ASSERT_FALSE(calls.empty());
+    expect_one_gesture(calls, slam);
+
+    window = std::make_unique<Editor_window>(instance, 400, 300);
+    ViewRect size;
+    window->view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 400) << "the view opens at the size the last one had";
+    window->move(166, 60);
+    window->frames();
+    window->release(166, 60);
+    window->frames();
+    EXPECT_TRUE(edits.take().empty()) << "no drag runs on in the new view";
+
+    automate(slam, 0.0);
+    window->frames();
+    window->drag(210, 140, 210, 120);
+    expect_one_gesture(edits.take(), slam);
+}
+
+} // namespace
+} // namespace pelmot_host

@@ -1,0 +1,196 @@
+#include "tests/hosts/vst3/editor_window.h"
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace pelmot_host {
+namespace {
+
+HWND painted_window = nullptr;
+long paints = 0;
+
+/// Counts the editor window's paints as this thread takes them from its queue.
+LRESULT CALLBACK count_paints(int code, WPARAM wparam, LPARAM lparam) {
+    const MSG* msg = reinterpret_cast<const MSG*>(lparam);
+    if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == WM_PAINT && msg->hwnd == painted_window)
+        ++paints;
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+const wchar_t* host_class() {
+    static const wchar_t* name = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"pelmot_test_host_window";
+        RegisterClassW(&wc);
+        return wc.lpszClassName;
+    }();
+    return name;
+}
+
+} // namespace
+
+tresult Edit_recorder::_add(Edit_call call) {
+    std::lock_guard lock(_mutex);
+    _calls.push_back(call);
+    return kResultOk;
+}
+
+std::vector<Edit_call> Edit_recorder::take() {
+    std::lock_guard lock(_mutex);
+    std::vector<Edit_call> taken;
+    taken.swap(_calls);
+    return taken;
+}
+
+std::size_t Edit_recorder::count() {
+    std::lock_guard lock(_mutex);
+    return _calls.size();
+}
+
+Editor_window::Editor_window(Instance& instance, int width, int height) {
+    static HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, count_paints, nullptr, GetCurrentThreadId());
+    (void)hook;
+    RECT frame{0, 0, width, height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    host = CreateWindowExW(0, host_class(), L"Pelmot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+    view = owned(instance.controller->createView(ViewType::kEditor));
+    if (!view || !host)
+        throw std::runtime_error("no editor view or host window");
+    ViewRect size{0, 0, width, height};
+    view->onSize(&size);
+    if (view->attached(host, kPlatformTypeHWND) != kResultOk)
+        throw std::runtime_error("the view did not attach");
+    editor = GetWindow(host, GW_CHILD);
+    painted_window = editor;
+    if (!frames(3))
+        throw std::runtime_error("the editor does not paint");
+}
+
+Editor_window::~Editor_window() {
+    set_shift(false);
+    if (view) {
+        view->removed();
+        view = nullptr;
+    }
+    if (host)
+        DestroyWindow(host);
+}
+
+bool Editor_window::pump_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+bool Editor_window::frames(int n) {
+    const long target = paints + n;
+    return pump_until([&] { return paints >= target; });
+}
+
+void Editor_window::_post(UINT message, WPARAM wparam, int x, int y) {
+    PostMessageW(editor, message, wparam, MAKELPARAM(x, y));
+}
+
+void Editor_window::press(int x, int y, bool right) {
+    _post(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, x, y);
+}
+
+void Editor_window::release(int x, int y, bool right) {
+    _post(right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, x, y);
+}
+
+void Editor_window::move(int x, int y) {
+    _post(WM_MOUSEMOVE, 0, x, y);
+}
+
+void Editor_window::click(int x, int y, bool right) {
+    move(x, y);
+    press(x, y, right);
+    release(x, y, right);
+    frames();
+}
+
+void Editor_window::double_click(int x, int y) {
+    move(x, y);
+    press(x, y);
+    release(x, y);
+    _post(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y);
+    release(x, y);
+    frames();
+}
+
+void Editor_window::drag(int x0, int y0, int x1, int y1, bool shift) {
+    set_shift(shift);
+    move(x0, y0);
+    press(x0, y0);
+    frames();
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i) {
+        _post(WM_MOUSEMOVE, MK_LBUTTON, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        frames();
+    }
+    release(x1, y1);
+    frames();
+    set_shift(false);
+}
+
+void Editor_window::set_shift(bool held) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = held ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+void Editor_window::resize(int width, int height) {
+    RECT frame{0, 0, width, height};
+    AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    SetWindowPos(host, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ViewRect size{0, 0, width, height};
+    view->onSize(&size);
+    frames(3);
+}
+
+std::uint32_t Editor_window::pixel(int x, int y) {
+    HDC window_dc = GetDC(editor);
+    HDC memory = CreateCompatibleDC(window_dc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 1, 1, window_dc, x, y, SRCCOPY);
+    GdiFlush();
+    const std::uint32_t value = *static_cast<const std::uint32_t*>(bits) & 0xffffff;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(editor, window_dc);
+    return value;
+}
+
+std::string settings_json(const std::string& appdata) {
+    std::ifstream in(appdata + "\\Quorbel Audio\\Pelmot\\settings.json", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace pelmot_host
