@@ -11,7 +11,8 @@ cd "$PELMOT_ROOT"
 
 usage() {
     echo "usage: ./run.sh"
-    echo "Builds dist/Pelmot.vst3 and dist/Pelmot.aaxplugin (those that exist yet)."
+    echo "Builds dist/Pelmot.vst3 and dist/Pelmot.aaxplugin (those that exist yet), then plays a drum loop"
+    echo "through dist/Pelmot.vst3 into dist/drum-loop-dry.wav and dist/drum-loop-pelmot.wav."
 }
 
 step_install() {
@@ -32,6 +33,20 @@ step_configure() {
 step_build() {
     pelmot_step "Building the Windows modules"
     pelmot_build win
+}
+
+# Writes a Windows path for Wine, which sees this machine's root as drive Z:.
+wine_path() {
+    local path="Z:$1"
+    printf '%s' "${path//\//\\}"
+}
+
+step_drum_loop() {
+    pelmot_step "Playing a generated drum loop through dist/Pelmot.vst3 in the test host"
+    local player=build/win/tests/hosts/vst3/vst3_play_drum_loop.exe
+    [[ -f "$player" && -d dist/Pelmot.vst3 ]] || pelmot_fail "the module or the test host was not built"
+    build/win/wine-run "$player" "$(wine_path "$PELMOT_ROOT/dist/Pelmot.vst3")" \
+        "$(wine_path "$PELMOT_ROOT/dist/drum-loop-dry.wav")" "$(wine_path "$PELMOT_ROOT/dist/drum-loop-pelmot.wav")"
 }
 
 step_dist() {
@@ -58,7 +73,7 @@ main() {
             ;;
         esac
     done
-    pelmot_run_steps step_install step_fetch step_configure step_build step_dist
+    pelmot_run_steps step_install step_fetch step_configure step_build step_dist step_drum_loop
 }
 
 main "$@"
