@@ -282,3 +282,30 @@ TEST(FormatNumber, WritesAsAStreamDoes) {
 
 } // namespace
 } // namespace zui
+
+namespace zui {
+namespace {
+
+using namespace zui::testing;
+
+TEST(Knob, AltEditsTheAlternateParameterWhenItHasOne) {
+    for (const std::uint32_t alternate : {1u, 2u}) {
+        Test_world world;
+        Knob knob({.control = {.param = 1, .alternate = alternate}, .sensitivity = 1.0});
+        knob.on_environment(world.environment);
+        knob.set_bounds({0, 0, 100, 100});
+        Frame_context a = world.frame({316, 240}, {move(50, 50), down(50, 50)});
+        a.alt = true;
+        knob.update(a);
+        Frame_context b = world.frame({316, 240}, {move(50, 40), up(50, 40)});
+        b.alt = true;
+        knob.update(b);
+        const auto actions = describe(world.take_actions());
+        ASSERT_EQ(actions.size(), 3u);
+        EXPECT_EQ(actions.front(), "start " + std::to_string(alternate));
+        EXPECT_EQ(knob.surface().showing_alternate(), alternate != 1);
+    }
+}
+
+} // namespace
+} // namespace zui

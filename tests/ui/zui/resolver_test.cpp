@@ -266,3 +266,47 @@ TEST(Grip, AppearsWhenTheFormatArrivesAfterTheFirstLayout) {
 
 } // namespace
 } // namespace zui
+
+namespace zui {
+namespace {
+
+TEST(LayoutState, PendingChangesOfTheSameKindRebuildTheLayout) {
+    testing::Test_world world;
+    int builds = 0;
+    std::int64_t seen = 0;
+    Layout_resolver resolver(
+        world.environment,
+        [&](Layout_context context) {
+            ++builds;
+            seen = std::get<std::int64_t>(context.state->values.at("page"));
+            return Node{Box{}};
+        },
+        Layout_state{{"page", std::int64_t{1}}});
+    Frame_context f = world.frame({316, 240});
+    resolver.run_frame(f);
+    EXPECT_EQ(builds, 1);
+    world.environment->layout_state->change("page", std::int64_t{2});
+    world.environment->layout_state->change("page", std::string("wrong kind"));
+    world.environment->layout_state->change("missing", true);
+    resolver.run_frame(f);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(seen, 2);
+    EXPECT_FALSE(world.environment->layout_state->values.contains("missing"));
+    resolver.run_frame(f);
+    EXPECT_EQ(builds, 2);
+}
+
+TEST(Resolver, DebugOutlinesEveryPlacedRectangle) {
+    testing::Test_world world;
+    Layout_resolver resolver(world.environment, [](Layout_context) {
+        return Node{Row{.padding = {10, 10, 10, 10}, .children = {Box{}}}};
+    });
+    testing::Test_canvas canvas(316, 240);
+    Frame_context f = world.frame({316, 240}, {}, canvas.canvas());
+    resolver.run_frame(f, true);
+    EXPECT_EQ(canvas.pixel(10, 100), (Color{0xff, 0, 0, 0xff}));
+    EXPECT_EQ(canvas.pixel(20, 100), (Color{0, 0, 0, 0xff}));
+}
+
+} // namespace
+} // namespace zui
