@@ -2,6 +2,7 @@
 // The description of one component and the algorithm context the host hands to its render callback.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/aax/kit/aax_transport.h"
