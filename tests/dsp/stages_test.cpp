@@ -1,0 +1,428 @@
+// The three stages and the parameter mapping, by their measured behaviour.
+
+#include "dsp/adc_sim.h"
+#include "dsp/compressor.h"
+#include "dsp/dsp_chain.h"
+#include "dsp/fp_mode.h"
+#include "dsp/vinyl_sim.h"
+#include "tests/dsp/measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace hrvn;
+using pelmot_test::db;
+using wvx::float64x2;
+
+// Vinyl
+
+TEST(Vinyl, RecordingAndPlaybackCurvesCancelAtZeroHertz) {
+    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+        zpk::Biquad rec, play;
+        rec.set(zpk::normalized(design_riaa_recording(rate)));
+        play.set(zpk::normalized(design_riaa_playback(rate)));
+        auto pair = [&](float64x2 x) { return play.process(rec.process(x)); };
+        EXPECT_NEAR(db(pelmot_test::gain_at(pair, 5.0, rate, 96000, 96000)), 0.0, 0.01) << rate;
+        EXPECT_NEAR(db(pelmot_test::gain_at(pair, 3000.0, rate)), 0.0, 0.01) << rate;
+        // Recording lifts the treble against the bass by the RIAA curve's 40 dB or so.
+        zpk::Biquad r2;
+        r2.set(zpk::normalized(design_riaa_recording(rate)));
+        const double lift =
+            db(pelmot_test::gain_at([&](float64x2 x) { return r2.process(x); }, 15000.0, rate)) -
+            db(pelmot_test::gain_at([&](float64x2 x) { return r2.process(x); }, 20.0, rate, 96000, 96000));
+        EXPECT_NEAR(lift, 37.0, 3.0) << rate;
+    }
+}
+
+/// A prepared stage at 48 kHz with the product's settings for a noise amount.
+std::unique_ptr<Vinyl_sim> vinyl_at(float rate, float noise_percent) {
+    auto v = std::make_unique<Vinyl_sim>();
+    v->prepare(rate);
+    v->set_params(Chain_mapping::from({1.0f, 0.0f, noise_percent, 0.0f, 0.0f}).vinyl);
+    return v;
+}
+
+std::vector<float64x2> run(Vinyl_sim& v, std::size_t n, float64x2 input = float64x2{0.0}) {
+    std::vector<float64x2> x(n, input);
+    v.process(x.data(), n);
+    return x;
+}
+
+TEST(Vinyl, TracingDelaysByItsTimePlusThreeSamples) {
+    for (float rate : {44100.0f, 48000.0f, 192000.0f}) {
+        auto t = std::make_unique<Tracing_delay>();
+        t->prepare(rate);
+        std::vector<double> y;
+        for (int i = 0; i < 400; ++i)
+            y.push_back(t->process(float64x2{i == 0 ? 1.0 : 0.0}).left());
+        const double expected = double(0.67f) * double(0.001f) * rate + 3.0;
+        EXPECT_NEAR(double(pelmot_test::peak_index(y)), expected, 0.5) << rate;
+    }
+}
+
+TEST(Vinyl, DelaysByThreeSamplesTwiceOverAndTheTracingTime) {
+    // An impulse comes out around 0.67 ms + 3 samples (tracing) + 3 samples (wow line) later, give
+    // or take the filters' group delay.
+    for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
+        auto v = vinyl_at(rate, 0.0f);
+        run(*v, 4000); // the tone smoother settles
+        std::vector<float64x2> x(400, float64x2{0.0});
+        x[0] = float64x2{1.0};
+        v->process(x.data(), x.size());
+        std::vector<double> left;
+        for (const float64x2& s : x)
+            left.push_back(s.left());
+        const double expected = double(0.67f) * 0.001 * rate + 6.0;
+        EXPECT_NEAR(double(pelmot_test::peak_index(left)), expected, 2.0) << rate;
+    }
+}
+
+TEST(Vinyl, NoiseZeroLeavesOnlyTheQuietHissAndNoCrackle) {
+    auto v = vinyl_at(48000.0f, 0.0f);
+    const auto y = run(*v, 96000);
+    double sum2 = 0.0, peak = 0.0;
+    for (std::size_t i = 48000; i < y.size(); ++i) {
+        sum2 += y[i].left() * y[i].left();
+        peak = std::max(peak, std::fabs(y[i].left()));
+    }
+    const double rms_db = db(std::sqrt(sum2 / 48000.0));
+    EXPECT_GT(peak, 0.0);     // never exact silence
+    EXPECT_LT(rms_db, -76.5); // -76.5 dB uniform hiss before de-emphasis, less after it
+    EXPECT_GT(rms_db, -100.0);
+    EXPECT_LT(peak, 1e-3);
+}
+
+TEST(Vinyl, FullNoiseBringsCracklesAndRepeatsAfterPrepare) {
+    auto v = vinyl_at(48000.0f, 100.0f);
+    const auto a = run(*v, 48000);
+    double peak = 0.0;
+    for (const float64x2& s : a)
+        peak = std::max(peak, std::fabs(s.left()));
+    EXPECT_GT(peak, 0.02); // crackles well above the hiss
+    // A second prepare restarts the noise streams; the crackle filter's alternation carries over, so
+    // compare the hiss-only start, before the first crackle.
+    auto w = vinyl_at(48000.0f, 0.0f);
+    auto u = vinyl_at(48000.0f, 0.0f);
+    run(*u, 1000);
+    u->prepare(48000.0f);
+    u->set_params(Chain_mapping::from({1.0f, 0.0f, 0.0f, 0.0f, 0.0f}).vinyl);
+    const auto p = run(*w, 2000), q = run(*u, 2000);
+    for (std::size_t i = 0; i < p.size(); ++i)
+        ASSERT_EQ(p[i], q[i]) << i;
+}
+
+TEST(Vinyl, HissScalesWithTheSquareRootOfTheRate) {
+    Vinyl_noise a, b;
+    a.prepare(48000.0f);
+    b.prepare(192000.0f);
+    a.hiss_gain = b.hiss_gain = 0.01;
+    double a2 = 0.0, b2 = 0.0;
+    for (int i = 0; i < 100000; ++i) {
+        a2 += std::pow(a.process().left(), 2.0);
+        b2 += std::pow(b.process().left(), 2.0);
+    }
+    EXPECT_NEAR(std::sqrt(a2 / 100000.0), 0.01 / std::sqrt(3.0), 1e-4); // uniform in [-1, 1) times 1
+    EXPECT_NEAR(std::sqrt(b2 / a2), 2.0, 0.02);
+}
+
+TEST(Crackle, AlternatesItsShapeAndIgnoresTriggersWhileRunning) {
+    Crackle_filter c;
+    c.prepare(48000.0f);
+    EXPECT_FALSE(c.alternate);
+    c.start(0.0001, float64x2{1.0}, float64x2{3000.0}, float64x2{0.5, 0.7});
+    EXPECT_TRUE(c.alternate); // the first pulse took the highpass; the next takes the lowpass
+    EXPECT_TRUE(c.running());
+    const zpk::Biquad first = c.resonant;
+    c.start(0.0001, float64x2{1.0}, float64x2{9000.0}, float64x2{0.1});
+    EXPECT_TRUE(c.alternate);
+    EXPECT_EQ(c.resonant.b0, first.b0);
+    EXPECT_EQ(c.amplitude, (float64x2{0.5, 0.7}));
+    // A pulse shorter than a sample still lasts one.
+    Crackle_filter d;
+    d.prepare(48000.0f);
+    d.start(1e-9, float64x2{1.0}, float64x2{3000.0}, float64x2{1.0});
+    EXPECT_TRUE(d.running());
+    d.process();
+    EXPECT_FALSE(d.running());
+    // Triggers while running still spend their six draws.
+    Vinyl_noise n;
+    n.prepare(48000.0f);
+    n.new_crackle();
+    const std::uint64_t after_one = n.crackle_rng.state;
+    n.new_crackle();
+    zpk::Lcg64 ref{808, 0.0, 1.0, 808};
+    for (int i = 0; i < 6; ++i)
+        ref.next();
+    EXPECT_EQ(after_one, ref.state);
+    for (int i = 0; i < 6; ++i)
+        ref.next();
+    EXPECT_EQ(n.crackle_rng.state, ref.state);
+}
+
+// Converter
+
+using Adc = Adc_sim<float64x2>;
+
+std::unique_ptr<Adc> adc_at(float rate) {
+    auto a = std::make_unique<Adc>();
+    a->prepare(rate);
+    return a;
+}
+
+TEST(Adc, QuantisesTheSoftClipToTwentyBits) {
+    auto a = adc_at(88200.0f);
+    a->set_params({1.0, 1.0, 2.0, 44100.0, 3.0, 0.0, 1.0});
+    EXPECT_EQ(a->level_bits(), 20.0);
+    // Through the filters the exact levels blur; the quantiser itself is checked by the zero input.
+    std::vector<float64x2> z(4000, float64x2{0.0});
+    a->process(z.data(), z.size());
+    for (const float64x2& s : z)
+        ASSERT_EQ(s, float64x2{0.0});
+    // Rounding to the nearest of 2^20 - 1 steps: below half a step nothing gets through.
+    auto quiet = [&](double amplitude) {
+        auto b = adc_at(88200.0f);
+        b->set_params({1.0, 1.0, 2.0, 44100.0, 3.0, 0.0, 1.0});
+        double peak = 0.0;
+        for (int i = 0; i < 20000; ++i) {
+            const double x = amplitude / 1048575.0 * std::sin(2.0 * zpk::pi * 500.0 * i / 88200.0);
+            peak = std::max(peak, std::fabs(b->process(float64x2{x}).left()));
+        }
+        return peak;
+    };
+    EXPECT_EQ(quiet(0.49), 0.0);
+    EXPECT_GT(quiet(0.6), 0.3 / 1048575.0);
+}
+
+TEST(Adc, AfterPrepareQuantisesToSixteenBitsAtTheHifiRate) {
+    auto a = adc_at(88200.0f);
+    EXPECT_EQ(a->level_bits(), 16.0);
+    EXPECT_EQ(a->params().anti_alias_type, 0.0);
+    EXPECT_EQ(a->params().target_rate, 44100.0);
+}
+
+TEST(Adc, GradesSetThePeriodAndHarmonicsOfTheImpulseTrain) {
+    const std::tuple<double, double, double> cases[] = {
+        {44100.0, 2.0, 3.0}, {22050.0, 4.0, 5.0}, {11025.0, 8.0, 9.0}, {5512.5, 16.0, 17.0}};
+    for (const auto& [target, period, harmonics] : cases) {
+        hrvn::Blit_osc o;
+        o.set_frequency(target, 88200.0);
+        EXPECT_EQ(o.period, period) << target;
+        EXPECT_EQ(o.harmonics, harmonics) << target;
+    }
+}
+
+/// Amplitude of the f Hz component of x (from sample `from` on).
+double component(const std::vector<float64x2>& x, double f, double rate, std::size_t from) {
+    double re = 0.0, im = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i) {
+        re += x[i].left() * std::cos(2.0 * zpk::pi * f * double(i) / rate);
+        im += x[i].left() * std::sin(2.0 * zpk::pi * f * double(i) / rate);
+    }
+    return 2.0 * std::hypot(re, im) / double(x.size() - from);
+}
+
+TEST(Adc, HoldsTheSignalAtTheGradeRate) {
+    // A 300 Hz sine held at 5512.5 Hz has an image at 5212.5 Hz about 25 dB down (the hold's sinc);
+    // held at 44.1 kHz it has none there.
+    auto image_db = [](double target) {
+        auto a = adc_at(88200.0f);
+        a->set_params({1.0, 1.0, 2.0, target, 3.0, 0.0, 1.0});
+        std::vector<float64x2> x(88200);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = float64x2{0.5 * std::sin(2.0 * zpk::pi * 300.0 * double(i) / 88200.0)};
+        a->process(x.data(), x.size());
+        return db(component(x, 5212.5, 88200.0, 22050) / component(x, 300.0, 88200.0, 22050));
+    };
+    EXPECT_NEAR(image_db(5512.5), -25.0, 3.0);
+    EXPECT_LT(image_db(44100.0), -80.0);
+}
+
+TEST(FilterBank, TypesWithoutAGroupAreSilentAndPostTypeZeroPasses) {
+    auto a = adc_at(88200.0f);
+    Adc_designs d = Adc_designs::make(a->prototypes(), 44100.0, 88200.0f);
+    Filter_bank aa{Filter_bank::Kind::anti_alias}, post{Filter_bank::Kind::post};
+    aa.prepare(88200.0f);
+    post.prepare(88200.0f);
+    aa.set_designs(d);
+    post.set_designs(d);
+    aa.target_type = 3.0;
+    post.target_type = 0.0;
+    std::vector<float64x2> x(30000, float64x2{0.25}), y = x;
+    aa.process(x.data(), x.size());
+    post.process(y.data(), y.size());
+    EXPECT_EQ(x.back(), float64x2{0.0});
+    for (const float64x2& s : y)
+        ASSERT_EQ(s, float64x2{0.25});
+}
+
+TEST(FilterBank, PostTypeTwoFollowsTheAntiAliasType) {
+    auto a = adc_at(88200.0f);
+    a->set_params({1.0, 1.0, 1.0, 44100.0, 3.0, 2.0, 1.0});
+    EXPECT_EQ(a->post().target_type, 3.0);
+    a->set_params({1.0, 1.0, 2.0, 44100.0, 3.0, 2.0, 1.0});
+    EXPECT_EQ(a->post().target_type, 4.0);
+    a->set_params({1.0, 1.0, 2.0, 44100.0, 3.0, 1.0, 1.0});
+    EXPECT_EQ(a->post().target_type, 1.0);
+}
+
+TEST(FilterBank, GlidesBetweenTypesWithoutAJump) {
+    auto a = adc_at(88200.0f);
+    Adc_designs d = Adc_designs::make(a->prototypes(), 22050.0, 88200.0f);
+    Filter_bank aa{Filter_bank::Kind::anti_alias};
+    aa.prepare(88200.0f);
+    aa.set_designs(d);
+    aa.target_type = 2.0;
+    double previous = 0.0, largest_step = 0.0;
+    for (int i = 0; i < 20000; ++i) {
+        const double y = aa.process(float64x2{1.0}).left();
+        if (i > 2000)
+            largest_step = std::max(largest_step, std::fabs(y - previous));
+        previous = y;
+    }
+    EXPECT_NEAR(previous, 1.0, 1e-6);
+    EXPECT_LT(largest_step, 1e-3);
+    EXPECT_TRUE(aa.selector().at_rest(2.0) || std::fabs(aa.selector().y - 2.0) < 1e-7);
+}
+
+TEST(Adc, MuLawQuantisesToEightBits) {
+    // Eight bits of mu-law: fine steps near zero, coarse ones near full scale.
+    const double small = mulaw_quantise(float64x2{0.001}).left();
+    const double large = mulaw_quantise(float64x2{0.9}).left();
+    EXPECT_NEAR(small, 0.001, 0.0002);
+    EXPECT_NEAR(large, 0.9, 0.02);
+    EXPECT_EQ(mulaw_quantise(float64x2{0.0}).left(), 0.0);
+    EXPECT_EQ(mulaw_quantise(float64x2{-0.5}).left(), -mulaw_quantise(float64x2{0.5}).left());
+    std::vector<double> levels;
+    for (double v = -1.0; v <= 1.0; v += 1.0 / 4096.0)
+        levels.push_back(mulaw_quantise(float64x2{v}).left());
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    EXPECT_LE(levels.size(), 256u);
+    EXPECT_GE(levels.size(), 250u);
+}
+
+TEST(Adc, AntiderivativeShapersFollowTheirShapeForSlowInput) {
+    Adaa_shaper soft{48000.0f, false, 0.0, 0.0, soft_clip, soft_clip_antiderivative};
+    Adaa_shaper wide{48000.0f, false, 0.0, 0.0, wide_clip, wide_clip_antiderivative};
+    soft.prepare(88200.0f);
+    EXPECT_TRUE(soft.oversampled);
+    for (int i = 0; i < 2000; ++i) {
+        const double x = 1.6 * std::sin(2.0 * zpk::pi * double(i) / 2000.0);
+        const double xm = 1.6 * std::sin(2.0 * zpk::pi * (double(i) - 0.5) / 2000.0);
+        if (i > 0) {
+            EXPECT_NEAR(soft.process(float64x2{x}).left(), soft_clip(xm), 2e-3) << i;
+            EXPECT_NEAR(wide.process(float64x2{x}).left(), wide_clip(xm), 2e-3) << i;
+        } else {
+            soft.process(float64x2{x});
+            wide.process(float64x2{x});
+        }
+    }
+    // Each antiderivative is continuous where its shaper changes form.
+    EXPECT_NEAR(soft_clip_antiderivative(1.0 - 1e-9), soft_clip_antiderivative(1.0 + 1e-9), 1e-6);
+    EXPECT_NEAR(wide_clip_antiderivative(1.25 - 1e-9), wide_clip_antiderivative(1.25 + 1e-9), 1e-6);
+}
+
+// Compressor
+
+std::unique_ptr<Compressor> compressor_with(double amount, double wet = 1.0) {
+    auto c = std::make_unique<Compressor>();
+    c->prepare(48000.0f);
+    c->settings = {1.0, amount, double(0.1f), 40.0, 0.75, 1.0, wet};
+    c->set_envelope_times(double(0.1f), 40.0);
+    c->detector().set_times(double(0.1f), 40.0);
+    return c;
+}
+
+double settled_gain(Compressor& c, double level) {
+    double y = 0.0;
+    for (int i = 0; i < 48000; ++i)
+        y = c.process(float64x2{level}).left();
+    return y / level;
+}
+
+TEST(Compressor, AtZeroAmountQuietSignalsComeOutLouderByTheRatio) {
+    auto c = compressor_with(double(zpk::fast_exp2f(0.0f) * 0.125f - 0.125f));
+    EXPECT_NEAR(settled_gain(*c, 0.0003), 1.2, 1e-4);
+    auto d = compressor_with(0.0);
+    EXPECT_NEAR(settled_gain(*d, 0.5), 1.0, 0.05);
+}
+
+TEST(Compressor, FullAmountSquashesLoudSignals) {
+    auto c = compressor_with(1.0);
+    const double loud = settled_gain(*c, 0.5) * 0.5;
+    auto d = compressor_with(1.0);
+    const double quiet = settled_gain(*d, 0.05) * 0.05;
+    EXPECT_LT(db(loud) - db(quiet), 8.0); // 20 dB in, under 8 dB out
+}
+
+TEST(Compressor, GainCurveIsOneAtTheLowerKneeAndContinuousAtTheUpper) {
+    const double r = 64.9, l = 1.0 - r * 0.001953125, u = double(0.1f) - double(0.2f) * 0.25;
+    const double k1 = Compressor::knee_low, k2 = Compressor::knee_high;
+    EXPECT_EQ((Compressor::lower_segment(k1, l, r)) / k1, 1.0);
+    const double below = Compressor::lower_segment(k2 * (1.0 - 1e-9), l, r) / (k2 * (1.0 - 1e-9));
+    const double above = (zpk::fast_pow(1.0 + 1e-9, u) / (k2 * (1.0 + 1e-9))) *
+                         (Compressor::lower_segment(k2, l, r) / Compressor::upper_segment(k2, u));
+    EXPECT_NEAR(below, above, 1e-6);
+}
+
+TEST(Compressor, DryPassesTheInputAndSilenceStaysSilent) {
+    auto c = compressor_with(0.5, 0.0);
+    for (int i = 0; i < 1000; ++i) {
+        const float64x2 x{std::sin(0.01 * i), std::cos(0.02 * i)};
+        ASSERT_EQ(c->process(x), x);
+    }
+    auto d = compressor_with(0.5);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(d->process(float64x2{0.0}), float64x2{0.0});
+}
+
+// Mapping
+
+TEST(Mapping, NoiseDriveAndSlamMapAsTabled) {
+    struct Case {
+        float noise, drive, slam;
+        double hiss, density, drive_gain, makeup, amount, slam_makeup;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0001496, 0.0, 0.99999994, 1.0000002, -7.45e-9, 0.99999994},
+        {50.0f, 12.0f, 50.0f, 0.007448, 0.25, 3.981, 0.3803, 0.25, 1.2766},
+        {100.0f, 24.0f, 100.0f, 0.03758, 1.0, 15.85, 0.2672, 1.0, 1.4125},
+        {100.0f, 36.0f, 100.0f, 0.03758, 1.0, 63.10, 0.4290, 1.0, 1.4125},
+    };
+    for (const Case& c : cases) {
+        const Chain_mapping m = Chain_mapping::from({1.0f, c.slam, c.noise, c.drive, 0.0f});
+        EXPECT_NEAR(m.vinyl.hiss_gain, c.hiss, c.hiss * 1e-3);
+        EXPECT_NEAR(m.vinyl.crackle_density, c.density, 1e-9);
+        EXPECT_NEAR(m.adc.drive_gain, c.drive_gain, c.drive_gain * 1e-3);
+        EXPECT_NEAR(m.adc.makeup_gain, c.makeup, c.makeup * 1e-3);
+        EXPECT_NEAR(m.slam_amount, c.amount, 1e-6);
+        EXPECT_NEAR(m.slam_makeup, c.slam_makeup, 1e-4);
+        EXPECT_EQ(m.adc.bit_code, 3.0);
+    }
+    const Chain_mapping zero = Chain_mapping::from({1.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(zero.adc.drive_gain, double(0.99999994f));
+    EXPECT_NE(zero.adc.makeup_gain, 1.0);
+    EXPECT_EQ(zero.vinyl.tone, double(0.85f));
+}
+
+TEST(Mapping, GradesPickTheirRatesByTruncation) {
+    const std::pair<float, double> cases[] = {{0.0f, 44100.0},   {1.0f, 22050.0}, {2.0f, 11025.0},
+                                              {2.999f, 11025.0}, {3.0f, 5512.5},  {0.5f, 44100.0}};
+    for (const auto& [grade, rate] : cases)
+        EXPECT_EQ(Chain_mapping::from({1.0f, 0.0f, 0.0f, 0.0f, grade}).adc.target_rate, rate) << grade;
+}
+
+TEST(Mapping, SlamJustBelowZeroAndNoiseNotANumberStayFinite) {
+    const Chain_mapping m = Chain_mapping::from({1.0f, -1e-6f, std::nanf(""), 0.0f, 0.0f});
+    EXPECT_TRUE(std::isfinite(m.slam_makeup));
+    EXPECT_TRUE(std::isfinite(m.slam_amount));
+    EXPECT_EQ(m.vinyl.crackle_density, 0.0);
+    EXPECT_NEAR(m.vinyl.hiss_gain, 0.0001496, 1e-7);
+}
+
+} // namespace
