@@ -27,7 +27,8 @@ constexpr ParamID enabled = 0, slam = 1, noise = 2, drive = 3, grade = 4;
 constexpr ParamID input_meter = 0x40000000;
 
 // Colours of the light scheme.
-constexpr std::uint32_t white = 0xffffff, panel = 0xebeae5, surface = 0xc8c8c8, accent = 0xd62938;
+constexpr std::uint32_t white = 0xffffff, panel = 0xebeae5, surface = 0xc8c8c8, accent = 0xd62938,
+                        accent_soft = 0xe7bdbb;
 constexpr std::uint32_t clip_red = 0xe84d3d;
 
 struct Point {
@@ -92,17 +93,21 @@ TEST_F(EditorHost, DragsMoveEachControlAndShiftMakesThemTwentyTimesFiner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        double moved[2] = {};
         for (const bool shift : {false, true}) {
             const double before = value(c.id);
             window->drag(c.from.x, c.from.y, c.to.x, c.to.y, shift);
             const std::vector<Edit_call> calls = edits.take();
             expect_one_gesture(calls, c.id);
-            const double moved = value(c.id) - before;
-            if (c.id == drive) // skewed: compare positions, not values
-                EXPECT_GT(moved, 0);
-            else
-                EXPECT_NEAR(moved, shift ? c.expected * 0.05 : c.expected, 0.02);
             EXPECT_EQ(calls[calls.size() - 2].value, value(c.id)) << "the host is told the value it holds";
+            moved[shift] = value(c.id) - before;
+        }
+        if (c.id == drive) { // skewed: the value moves less than the position
+            EXPECT_GT(moved[false], 0);
+            EXPECT_LT(moved[true], moved[false] * 0.1);
+        } else {
+            EXPECT_NEAR(moved[false], c.expected, c.expected * 0.02);
+            EXPECT_NEAR(moved[true], c.expected * 0.05, c.expected * 0.002);
         }
         window->double_click(c.from.x, c.from.y);
         const std::vector<Edit_call> restore = edits.take();
@@ -117,15 +122,16 @@ TEST_F(EditorHost, TheGradeStepsOnAClickAndTakesAChoiceFromItsList) {
     expect_one_gesture(edits.take(), grade);
     EXPECT_NEAR(value(grade), 1.0 / 3, 1e-9) << "Hifi steps to Lo-1";
 
+    EXPECT_EQ(window->pixel(150, 45), panel);
     window->click(187, 180, true);
     window->frames();
-    EXPECT_EQ(window->pixel(100, 30), surface) << "the list of grades is open above the control";
+    EXPECT_EQ(window->pixel(150, 45), surface) << "the list of grades is open above the control";
     window->click(187, 125); // "Dirt", the fourth row
     expect_one_gesture(edits.take(), grade);
     EXPECT_EQ(value(grade), 1.0);
     window->click(20, 232); // outside the list
     window->frames();
-    EXPECT_EQ(window->pixel(100, 30), panel) << "a click outside closes it";
+    EXPECT_EQ(window->pixel(150, 45), panel) << "a click outside closes it";
     EXPECT_TRUE(edits.take().empty());
 }
 
@@ -144,21 +150,22 @@ TEST_F(EditorHost, ThePowerButtonSwitchesAndVeilsThePanel) {
 TEST_F(EditorHost, AHintShowsWhenThePointerRestsAndGoesWhenItMoves) {
     window->move(100, 90); // over the Slam knob's texts
     window->frames();
-    EXPECT_EQ(window->pixel(14, 178), panel);
+    EXPECT_EQ(window->pixel(14, 178), white);
     EXPECT_TRUE(
         window->pump_until([&] { return window->pixel(14, 178) == surface; }, std::chrono::seconds(5)))
         << "the hint panel below the knob";
     window->move(102, 92);
-    EXPECT_TRUE(window->pump_until([&] { return window->pixel(14, 178) == panel; }));
+    EXPECT_TRUE(window->pump_until([&] { return window->pixel(14, 178) == white; }));
 }
 
 TEST_F(EditorHost, TheInfoPanelOpensAndItsCrossClosesIt) {
+    EXPECT_EQ(window->pixel(45, 60), panel);
     window->click(268, 212);
     window->frames();
-    EXPECT_EQ(window->pixel(60, 120), surface) << "the info panel's body";
+    EXPECT_EQ(window->pixel(45, 60), surface) << "the info panel's body";
     window->click(254, 35); // the close button
     window->frames(3);
-    EXPECT_EQ(window->pixel(60, 120), panel);
+    EXPECT_EQ(window->pixel(45, 60), panel);
     EXPECT_TRUE(edits.take().empty());
 }
 
@@ -186,14 +193,15 @@ TEST_F(EditorHost, HostAutomationMovesTheControlsButNotTheOneBeingDragged) {
 }
 
 TEST_F(EditorHost, MetersShowTheProcessorsPeaksAndLightTheClipBox) {
-    automate(input_meter, 0.5 / 1000); // half of full scale
+    automate(input_meter, 0.5 / 1000); // half of full scale: -6 dB, nine tenths of the bar
     window->frames();
-    EXPECT_EQ(window->pixel(254, 140), white & 0) << "no clip light at -6 dB";
-    EXPECT_NE(window->pixel(254, 120), surface) << "the bar is filled at its lower part";
+    EXPECT_EQ(window->pixel(254, 120), accent_soft);
+    EXPECT_EQ(window->pixel(254, 28), surface);
+    EXPECT_NE(window->pixel(245, 145), clip_red);
 
     automate(input_meter, 1.0 / 1000);
     window->frames();
-    EXPECT_EQ(window->pixel(249, 145), clip_red);
+    EXPECT_EQ(window->pixel(245, 145), clip_red) << "full scale lights the clip box";
 }
 
 TEST_F(EditorHost, TheColourSchemeIsStoredAndASecondInstancePicksItUp) {
@@ -224,30 +232,27 @@ TEST_F(EditorHost, ResizingScalesTheDesignIntoTheNewWindow) {
 }
 
 TEST_F(EditorHost, ClosingInMidDragEndsTheGestureAndTheNextViewStartsClean) {
-    window->move(166, 109);
-    window->press(166, 109);
+    window->resize(400, 300); // scale 1.25, the design 2.5 from the left
+    window->move(210, 136);   // the knob's centre
+    window->press(210, 136);
     window->frames();
-    window->move(166, 90);
+    window->move(210, 110);
     window->frames();
-    window->resize(400, 300);
     window.reset(); // removed and released with the button still held
-    std::vector<Edit_call> calls = edits.take();
-    ASSERT_FALSE(calls.empty());
-    expect_one_gesture(calls, slam);
+    expect_one_gesture(edits.take(), slam);
 
-    window = std::make_unique<Editor_window>(instance, 400, 300);
-    ViewRect size;
-    window->view->getSize(&size);
-    EXPECT_EQ(size.getWidth(), 400) << "the view opens at the size the last one had";
-    window->move(166, 60);
+    window = std::make_unique<Editor_window>(instance, 0, 0);
+    RECT client;
+    GetClientRect(window->editor, &client);
+    EXPECT_EQ(client.right, 400) << "the view opens at the size the last one had";
+    EXPECT_EQ(client.bottom, 300);
+    window->move(210, 60);
     window->frames();
-    window->release(166, 60);
+    window->release(210, 60);
     window->frames();
     EXPECT_TRUE(edits.take().empty()) << "no drag runs on in the new view";
 
-    automate(slam, 0.0);
-    window->frames();
-    window->drag(210, 140, 210, 120);
+    window->drag(210, 136, 210, 116);
     expect_one_gesture(edits.take(), slam);
 }
 

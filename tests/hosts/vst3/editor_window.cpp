@@ -53,16 +53,21 @@ std::size_t Edit_recorder::count() {
 Editor_window::Editor_window(Instance& instance, int width, int height) {
     static HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, count_paints, nullptr, GetCurrentThreadId());
     (void)hook;
-    RECT frame{0, 0, width, height};
+    view = owned(instance.controller->createView(ViewType::kEditor));
+    if (!view)
+        throw std::runtime_error("no editor view");
+    ViewRect size{0, 0, width, height};
+    if (width > 0)
+        view->onSize(&size);
+    else
+        view->getSize(&size);
+    RECT frame{0, 0, size.getWidth(), size.getHeight()};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
     host = CreateWindowExW(0, host_class(), L"Pelmot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
-    view = owned(instance.controller->createView(ViewType::kEditor));
-    if (!view || !host)
-        throw std::runtime_error("no editor view or host window");
-    ViewRect size{0, 0, width, height};
-    view->onSize(&size);
+    if (!host)
+        throw std::runtime_error("no host window");
     if (view->attached(host, kPlatformTypeHWND) != kResultOk)
         throw std::runtime_error("the view did not attach");
     editor = GetWindow(host, GW_CHILD);

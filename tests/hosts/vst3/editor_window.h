@@ -45,7 +45,8 @@ private:
 
 class Editor_window {
 public:
-    /// Opens the instance's editor in a window whose client area is width x height.
+    /// Opens the instance's editor in a window whose client area is width x height; with a width of 0 at
+    /// the size the view asks for.
     explicit Editor_window(Instance& instance, int width = 316, int height = 240);
     /// removed(), then the host's last release.
     ~Editor_window();
