@@ -84,7 +84,7 @@ FUnknown* Vst3_controller::create_instance(void*) {
     }
 }
 
-tresult PLUGIN_API Vst3_controller::initialize(FUnknown* context) {
+tresult PLUGIN_API Vst3_controller::initialize(FUnknown* context) try {
     if (const auto result = EditControllerEx1::initialize(context); result != kResultOk)
         return result;
 
@@ -118,13 +118,15 @@ tresult PLUGIN_API Vst3_controller::initialize(FUnknown* context) {
     parameters.addParameter(host_param(bypass_id, "Bypass", 1, 0, kRootUnitId,
                                        ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass));
     return kResultOk;
+} catch (...) {
+    return kInternalError;
 }
 
 tresult PLUGIN_API Vst3_controller::terminate() {
     return EditControllerEx1::terminate();
 }
 
-tresult PLUGIN_API Vst3_controller::setParamNormalized(ParamID tag, ParamValue value) {
+tresult PLUGIN_API Vst3_controller::setParamNormalized(ParamID tag, ParamValue value) try {
     if (!std::isfinite(value))
         return kInvalidArgument;
     value = std::clamp(value, 0.0, 1.0);
@@ -135,6 +137,8 @@ tresult PLUGIN_API Vst3_controller::setParamNormalized(ParamID tag, ParamValue v
     if (tag == latency_id && componentHandler)
         componentHandler->restartComponent(kLatencyChanged);
     return result;
+} catch (...) {
+    return kInternalError;
 }
 
 ParamValue PLUGIN_API Vst3_controller::normalizedParamToPlain(ParamID tag, ParamValue value) {
@@ -154,7 +158,7 @@ ParamValue PLUGIN_API Vst3_controller::plainParamToNormalized(ParamID tag, Param
 }
 
 tresult PLUGIN_API Vst3_controller::getParamStringByValue(ParamID tag, ParamValue valueNormalized,
-                                                          String128 string) {
+                                                          String128 string) try {
     if (!string)
         return kInvalidArgument;
     if (tag == bypass_id) {
@@ -170,10 +174,12 @@ tresult PLUGIN_API Vst3_controller::getParamStringByValue(ParamID tag, ParamValu
     const double value = shows_normalized(kind) ? normalized : to_plain(normalized, kind);
     to_string128(value_to_text(value, kind, true), string);
     return kResultOk;
+} catch (...) {
+    return kInternalError;
 }
 
 tresult PLUGIN_API Vst3_controller::getParamValueByString(ParamID tag, TChar* string,
-                                                          ParamValue& valueNormalized) {
+                                                          ParamValue& valueNormalized) try {
     if (!is_product_param(tag))
         return kResultFalse;
     const auto text = to_utf8(string);
@@ -188,9 +194,11 @@ tresult PLUGIN_API Vst3_controller::getParamValueByString(ParamID tag, TChar* st
         return kResultFalse;
     valueNormalized = std::clamp(normalized, 0.0, 1.0);
     return kResultOk;
+} catch (...) {
+    return kInternalError;
 }
 
-tresult PLUGIN_API Vst3_controller::setComponentState(IBStream* state) {
+tresult PLUGIN_API Vst3_controller::setComponentState(IBStream* state) try {
     const auto restore = read_processor_chunk(state);
     if (!restore)
         return kResultFalse;
@@ -202,39 +210,44 @@ tresult PLUGIN_API Vst3_controller::setComponentState(IBStream* state) {
     if (componentHandler)
         componentHandler->restartComponent(kParamValuesChanged);
     return kResultOk;
+} catch (...) {
+    return kInternalError;
 }
 
-tresult PLUGIN_API Vst3_controller::setState(IBStream* state) {
+tresult PLUGIN_API Vst3_controller::setState(IBStream* state) try {
     auto model = read_controller_chunk(state);
     if (!model)
         return kResultFalse;
     _editor->set_edit_model(std::move(*model));
     return kResultOk;
+} catch (...) {
+    return kInternalError;
 }
 
-tresult PLUGIN_API Vst3_controller::getState(IBStream* state) {
+tresult PLUGIN_API Vst3_controller::getState(IBStream* state) try {
     if (!state)
         return kResultFalse;
     return write_controller_chunk(state, _editor->edit_model()) ? kResultOk : kResultFalse;
+} catch (...) {
+    return kInternalError;
 }
 
-IPlugView* PLUGIN_API Vst3_controller::createView(FIDString name) {
+IPlugView* PLUGIN_API Vst3_controller::createView(FIDString name) try {
     if (!name || std::strcmp(name, ViewType::kEditor) != 0)
         return nullptr;
-    try {
-        Ui_receiver receiver{
-            .value = [this](std::uint32_t id) { return getParamNormalized(id); },
-            .meter = [this](Set_meter& update) { return _bridge.pop_meter(update); },
-            .action = [this](const Ui_action& action) { apply_ui_action(action); },
-        };
-        _bridge.push_last_meters();
-        return new Vst3_view(this, &*_editor, std::move(receiver), &_tasks);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    Ui_receiver receiver{
+        .value = [this](std::uint32_t id) { return getParamNormalized(id); },
+        .meter = [this](Set_meter& update) { return _bridge.pop_meter(update); },
+        .action = [this](const Ui_action& action) { apply_ui_action(action); },
+    };
+    _bridge.push_last_meters();
+    return new Vst3_view(this, &*_editor, std::move(receiver), &_tasks);
+} catch (...) {
+    return nullptr;
 }
 
-void Vst3_controller::apply_ui_action(const Ui_action& action) {
+void Vst3_controller::apply_ui_action(const Ui_action& action) try {
+    // An edit that cannot be made (a host call that throws, a lock that fails) is dropped.
     std::visit(
         [this](const auto& a) {
             using A = std::decay_t<decltype(a)>;
@@ -251,6 +264,7 @@ void Vst3_controller::apply_ui_action(const Ui_action& action) {
             // A VST3 view is sized by the host: Request_resize changes nothing.
         },
         action);
+} catch (...) {
 }
 
 } // namespace moxa

@@ -27,6 +27,9 @@ namespace {
 /// slices of a useful length.
 constexpr int32 min_copy_length = 128;
 
+/// Far above any host's rate; above it the engine's delay lines could not be sized.
+constexpr double max_sample_rate = 1536000.0;
+
 /// Each latency announcement sends the counter over this as the "Latency" value.
 constexpr std::uint32_t latency_counter_span = 65536;
 
@@ -69,7 +72,7 @@ FUnknown* Vst3_processor::create_instance(void*) {
     return processor ? static_cast<IAudioProcessor*>(processor) : nullptr;
 }
 
-tresult PLUGIN_API Vst3_processor::initialize(FUnknown* context) {
+tresult PLUGIN_API Vst3_processor::initialize(FUnknown* context) try {
     if (const auto result = AudioEffect::initialize(context); result != kResultOk)
         return result;
     addAudioInput(STR16("Input"), SpeakerArr::kStereo);
@@ -80,6 +83,8 @@ tresult PLUGIN_API Vst3_processor::initialize(FUnknown* context) {
         _last_points[spec.id].normalized.store(default_normalized(spec), std::memory_order_relaxed);
     }
     return kResultOk;
+} catch (...) {
+    return kInternalError;
 }
 
 tresult PLUGIN_API Vst3_processor::terminate() {
@@ -112,22 +117,28 @@ uint32 PLUGIN_API Vst3_processor::getProcessContextRequirements() {
     return context_requirements;
 }
 
-tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) {
-    // The engine divides by the rate; a rate it cannot use changes nothing.
-    if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0)
+/// Every host call that allocates ends a failure in an error code: no exception reaches the host.
+tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) try {
+    // The engine divides by the rate and sizes its delay lines by it: a rate it cannot use changes
+    // nothing.
+    if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0 || setup.sampleRate > max_sample_rate)
         return kResultFalse;
     const auto rate = static_cast<float>(setup.sampleRate);
-    if (!std::isfinite(rate) || rate <= 0)
-        return kResultFalse;
+    // Allocated first, so that a block length that cannot be had changes nothing either.
+    const auto length = static_cast<std::size_t>(std::max(setup.maxSamplesPerBlock, min_copy_length));
+    std::array<std::vector<float>, 2> copies;
+    for (auto& copy : copies)
+        copy.assign(length, 0.0f);
+
     _dsp.prepare(rate);
     _latency = static_cast<uint32>(std::max(_dsp.latency_samples(), 0));
     _bypass.prepare(rate);
     _bypass.set_latency(_latency);
-    const auto length = static_cast<std::size_t>(std::max(setup.maxSamplesPerBlock, min_copy_length));
-    for (auto& copy : _input_copies)
-        copy.assign(length, 0.0f);
+    _input_copies = std::move(copies);
     _announce = true;
     return AudioEffect::setupProcessing(setup);
+} catch (...) {
+    return kInternalError;
 }
 
 tresult PLUGIN_API Vst3_processor::setActive(TBool) {
@@ -323,7 +334,7 @@ void Vst3_processor::_send_outputs(ProcessData& data) {
             data.outputs[b].silenceFlags = 0;
 }
 
-tresult PLUGIN_API Vst3_processor::process(ProcessData& data) {
+tresult PLUGIN_API Vst3_processor::process(ProcessData& data) try {
     _restored.take([this](std::uint32_t id, double plain) {
         _dsp.on_event(Param_event{hrvn::Param_value{id, plain}, 0});
     });
@@ -361,9 +372,11 @@ tresult PLUGIN_API Vst3_processor::process(ProcessData& data) {
 
     _send_outputs(data);
     return kResultOk;
+} catch (...) {
+    return kResultOk; // only growing the event list can throw; the block ends there
 }
 
-tresult PLUGIN_API Vst3_processor::setState(IBStream* state) {
+tresult PLUGIN_API Vst3_processor::setState(IBStream* state) try {
     const auto restore = read_processor_chunk(state);
     if (!restore)
         return kResultFalse;
@@ -380,9 +393,11 @@ tresult PLUGIN_API Vst3_processor::setState(IBStream* state) {
         _request_bypass(bypass);
     }
     return kResultOk;
+} catch (...) {
+    return kInternalError;
 }
 
-tresult PLUGIN_API Vst3_processor::getState(IBStream* state) {
+tresult PLUGIN_API Vst3_processor::getState(IBStream* state) try {
     if (!state)
         return kResultFalse;
     std::array<double, product_param_count> values{};
@@ -391,6 +406,8 @@ tresult PLUGIN_API Vst3_processor::getState(IBStream* state) {
     return write_processor_chunk(state, values.data(), _requested_bypass.load(std::memory_order_relaxed))
                ? kResultOk
                : kResultFalse;
+} catch (...) {
+    return kInternalError;
 }
 
 } // namespace moxa

@@ -310,7 +310,7 @@ TEST(Processor, UnusableSampleRatesAreRefused) {
     Processor_harness host;
     const auto latency = host.processor->getLatencySamples();
     for (double rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity(), 1e300}) {
+                        std::numeric_limits<double>::infinity(), 1e300, 1e25}) {
         ProcessSetup setup{kRealtime, kSample32, 256, rate};
         EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse) << rate;
     }
