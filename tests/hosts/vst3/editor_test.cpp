@@ -14,14 +14,24 @@
 namespace pelmot_host {
 namespace {
 
-/// The settings of this program live in a folder of their own.
-const std::string appdata = [] {
-    const auto folder = std::filesystem::temp_directory_path() / "pelmot-editor-host-test";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    _putenv_s("APPDATA", folder.string().c_str());
-    return folder.string();
-}();
+/// The settings of this program live in a folder of their own, removed when it ends.
+struct Settings_folder {
+    Settings_folder() {
+        // CTest runs each case in a process of its own, several at a time.
+        path = std::filesystem::temp_directory_path() /
+               ("pelmot-editor-host-test-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        _putenv_s("APPDATA", path.string().c_str());
+    }
+    ~Settings_folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+const Settings_folder settings;
+const std::string appdata = settings.path.string();
 
 constexpr ParamID enabled = 0, slam = 1, noise = 2, drive = 3, grade = 4;
 constexpr ParamID input_meter = 0x40000000;

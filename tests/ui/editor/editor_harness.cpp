@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <process.h>
 #include <stdexcept>
 #include <variant>
 
@@ -14,10 +15,20 @@ namespace {
 
 std::filesystem::path settings_folder;
 
+/// Takes the private settings folder away when the program ends.
+struct Folder_removal {
+    ~Folder_removal() {
+        std::error_code ignored;
+        if (!settings_folder.empty())
+            std::filesystem::remove_all(settings_folder, ignored);
+    }
+} folder_removal;
+
 } // namespace
 
 void use_private_settings_folder(const std::string& name) {
-    settings_folder = std::filesystem::temp_directory_path() / name;
+    // CTest runs each case in a process of its own, several at a time.
+    settings_folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(_getpid()));
     std::filesystem::remove_all(settings_folder);
     std::filesystem::create_directories(settings_folder);
     _putenv_s("APPDATA", settings_folder.string().c_str());
