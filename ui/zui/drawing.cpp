@@ -6,9 +6,13 @@
 namespace zui {
 
 void fill_rounded_path(SkCanvas& canvas, const SkRect& rect, float radius, const SkPaint& paint) {
+    // Without rounding the path is the rectangle itself, which Skia fills much faster as one.
+    if (!(radius > 0)) {
+        canvas.drawRect(rect, paint);
+        return;
+    }
     SkPaint p = paint;
-    if (radius > 0)
-        p.setPathEffect(SkCornerPathEffect::Make(radius));
+    p.setPathEffect(SkCornerPathEffect::Make(radius));
     canvas.drawPath(SkPath::Rect(rect), p);
 }
 

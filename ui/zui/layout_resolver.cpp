@@ -93,6 +93,43 @@ struct Shadowed_panel {
     }
 };
 
+/// The modal's backdrop and its shadowed panel as one window-sized image, made again only when the window,
+/// the panel or a colour changes: one image costs less than filling the window and then blending the
+/// shadow's image over it, and gives the same pixels.
+struct Modal_backdrop {
+    struct Key {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        SkRect panel = SkRect::MakeEmpty();
+        float radius = 0;
+        SkColor backdrop = 0;
+        SkColor fill = 0;
+        SkColor shadow = 0;
+        bool operator==(const Key&) const = default;
+    };
+    Key key;
+    sk_sp<SkImage> image;
+
+    void draw(SkCanvas& canvas, const Key& wanted) {
+        if (wanted.width <= 0 || wanted.height <= 0)
+            return;
+        if (!image || !(wanted == key)) {
+            image.reset();
+            key = wanted;
+            auto surface = SkSurface::MakeRasterN32Premul(wanted.width, wanted.height);
+            if (!surface)
+                return;
+            SkCanvas* c = surface->getCanvas();
+            c->clear(wanted.backdrop);
+            c->drawPath(SkPath::Rect(wanted.panel),
+                        Shadowed_panel::panel_paint(wanted.radius, wanted.fill, wanted.shadow));
+            image = surface->makeImageSnapshot();
+        }
+        if (image)
+            canvas.drawImage(image, 0, 0);
+    }
+};
+
 void draw_outlines(SkCanvas& canvas, const Element_layer& layer, double ps) {
     SkPaint paint;
     paint.setStyle(SkPaint::kStroke_Style);
@@ -106,7 +143,7 @@ void draw_outlines(SkCanvas& canvas, const Element_layer& layer, double ps) {
 struct Layout_resolver::Shadow_cache {
     Shadowed_panel popover;
     Shadowed_panel hint;
-    Shadowed_panel modal;
+    Modal_backdrop modal;
 };
 
 Layout_resolver::Layout_resolver(std::shared_ptr<Environment> environment, Layout_function root_layout,
@@ -453,25 +490,29 @@ void Layout_resolver::_draw_popover_frame(const Frame_context& frame, const Popo
     }
     arrow.close();
     canvas.drawPath(arrow, arrow_paint);
-    // The panel again over the arrow's base, without its shadow.
+    // The panel again over the arrow's base, without its shadow. Elsewhere the cached panel is already there.
+    SkAutoCanvasRestore restore(&canvas, true);
+    canvas.clipRect(arrow.getBounds().makeOutset(2, 2));
     canvas.drawPath(SkPath::Rect(rect), Shadowed_panel::panel_paint(radius, fill, 0));
 }
 
 void Layout_resolver::_draw_modal_backdrop(const Frame_context& frame) {
-    SkCanvas& canvas = *frame.canvas;
     const double ps = frame.pixel_scale;
     const Palette& palette = _environment->palette;
     const bool dark = _environment->dark;
-    SkPaint backdrop;
-    backdrop.setColor(to_sk_color(dark ? with_alpha(palette[Palette_entry::muted], 120)
-                                       : with_alpha(palette[Palette_entry::surface], 128)));
-    canvas.drawRect(
-        SkRect::MakeWH(static_cast<float>(frame.size.width * ps), static_cast<float>(frame.size.height * ps)),
-        backdrop);
-    const SkColor shadow = dark ? to_sk_color(with_alpha(palette[Palette_entry::ground], 220)) : black(150);
-    _shadows->modal.draw(canvas, to_pixels(_modal->rect, ps),
-                         static_cast<float>(12 * _environment->scale * ps),
-                         to_sk_color(palette[Palette_entry::surface]), shadow);
+    const Color backdrop = dark ? with_alpha(palette[Palette_entry::muted], 120)
+                                : with_alpha(palette[Palette_entry::surface], 128);
+    _shadows->modal.draw(
+        *frame.canvas,
+        {
+            .width = static_cast<std::int32_t>(std::ceil(frame.size.width * ps)),
+            .height = static_cast<std::int32_t>(std::ceil(frame.size.height * ps)),
+            .panel = to_pixels(_modal->rect, ps),
+            .radius = static_cast<float>(12 * _environment->scale * ps),
+            .backdrop = to_sk_color(backdrop),
+            .fill = to_sk_color(palette[Palette_entry::surface]),
+            .shadow = dark ? to_sk_color(with_alpha(palette[Palette_entry::ground], 220)) : black(150),
+        });
 }
 
 void Layout_resolver::_draw_grip(const Frame_context& frame) {

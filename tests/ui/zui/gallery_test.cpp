@@ -154,3 +154,31 @@ TEST_F(Gallery, PressedKnobPowerOffAndAHint) {
 
 } // namespace
 } // namespace zui
+
+namespace zui {
+namespace {
+
+TEST_F(Gallery, ModalOverABackdrop) {
+    frame();
+    request_open(world.environment->modal_slot,
+                 Modal_request{240, 210, [](Layout_context context) {
+                                   return Node{Column{.background = make_solid_color(
+                                                          context.elements(), Palette_entry::panel, 12),
+                                                      .children = {Box{}}}};
+                               }});
+    frame();
+    frame();
+    canvas.write_png(picture_path("gallery_modal"));
+    const Palette p = sample_scheme();
+    EXPECT_EQ(at(316, 240), p[Palette_entry::panel]); // the modal's content, centred
+    // Far from the panel the light backdrop is the surface colour at half strength over the face.
+    const Color surface = p[Palette_entry::surface];
+    const int backdrop_over_white = (255 * 127 + surface.r * 128) / 255;
+    // Just above the panel, over the white window, its shadow darkens the backdrop.
+    EXPECT_LT(at(316, 22).r, backdrop_over_white - 10);
+    // The grip is not drawn for this format.
+    EXPECT_NEAR(at(631, 479).r, at(600, 479).r, 3);
+}
+
+} // namespace
+} // namespace zui
