@@ -52,7 +52,7 @@ check_format() {
 
 step_format() {
     pelmot_step "Checking the formatting of our sources (clang-format)"
-    record format check_format && echo "formatting is clean"
+    if record format check_format; then echo "formatting is clean"; fi
 }
 
 # Configures (with the settings given), builds and tests one preset.
@@ -60,7 +60,8 @@ suite() {
     local preset="$1"
     shift
     record "$preset: configure" pelmot_configure "$preset" "$@" || return 0
-    record "$preset: build" pelmot_build "$preset" || return 0
+    # A target that does not build is a failure, but the tests of everything else still run.
+    record "$preset: build" cmake --build "build/$preset" --parallel "$PELMOT_JOBS" -- -k 0 || true
     record "$preset: tests" ctest --test-dir "build/$preset" --output-on-failure --no-tests=error \
         -j "$PELMOT_TEST_JOBS" || true
 }
