@@ -2,8 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace hrvn {
+
+namespace {
+
+/// Both sides near the float limit could round past it: the sum is held to the float range.
+inline float mix(float delayed, float processed, float g) {
+    constexpr float limit = std::numeric_limits<float>::max();
+    const float y = (1.0f - g) * delayed + g * processed;
+    return y > limit ? limit : (y < -limit ? -limit : y);
+}
+
+} // namespace
 
 void Bypass_xfade::set_bypass(bool bypassed) {
     bypassed_ = bypassed;
@@ -76,7 +88,7 @@ void Bypass_xfade::process(const Channel_span& input, const Channel_span& output
             const float g = ramp.current;
             // At either end one side alone, so that a stale value in the other cannot leak through
             // as 0 times infinity or NaN.
-            out[i] = g == 0.0f ? delayed : (g == 1.0f ? out[i] : (1.0f - g) * delayed + g * out[i]);
+            out[i] = g == 0.0f ? delayed : (g == 1.0f ? out[i] : mix(delayed, out[i], g));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace hrvn {
@@ -36,6 +37,13 @@ Float_range range_of(const moxa::Param_kind& kind) {
 /// Host samples are finite or count as silence.
 inline double finite_or_zero(float x) {
     return std::isfinite(x) ? double(x) : 0.0;
+}
+
+/// Back to the host's float within its range: the dry path's all-pass can overshoot an input near the
+/// float limit, which would otherwise reach the host as infinity.
+inline float to_host(double x) {
+    constexpr double limit = std::numeric_limits<float>::max();
+    return float(std::clamp(x, -limit, limit));
 }
 
 } // namespace
@@ -178,12 +186,12 @@ void Plug_dsp::process(Process_block& b) {
         if (out_count >= 2) {
             float* right = out[1] + start;
             for (std::size_t i = 0; i < n; ++i) {
-                left[i] = float(chunk_[i].left());
-                right[i] = float(chunk_[i].right());
+                left[i] = to_host(chunk_[i].left());
+                right[i] = to_host(chunk_[i].right());
             }
         } else {
             for (std::size_t i = 0; i < n; ++i)
-                left[i] = float(chunk_[i].left());
+                left[i] = to_host(chunk_[i].left());
         }
     }
     b.meters.values[0] = input_peak;
