@@ -304,3 +304,50 @@ TEST(Text, DrawsItsGlyphsInItsColourCentredInItsBounds) {
 
 } // namespace
 } // namespace zui
+
+namespace zui {
+namespace {
+
+TEST(IconPainter, FitsTheDocumentCentredOnWholePixelsAndTintsIt) {
+    Icon_painter icon;
+    icon.set_source(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="10" viewBox="0 0 40 10">)"
+                    R"(<rect x="0" y="0" width="40" height="10" fill="#000"/></svg>)");
+    ASSERT_TRUE(icon.has_document());
+    testing::Test_canvas canvas(100, 100);
+    icon.draw(*canvas.canvas(), SkRect::MakeWH(100, 100), 0, 0xFF3366CCu);
+    // 2.5 times as large: 100 wide, 25 high, its top at 37.5 rounded to 38.
+    const Color tint{0x33, 0x66, 0xcc, 0xff};
+    EXPECT_EQ(canvas.pixel(50, 37), (Color{0, 0, 0, 0xff}));
+    EXPECT_EQ(canvas.pixel(50, 38), tint);
+    EXPECT_EQ(canvas.pixel(1, 62), tint);
+    EXPECT_EQ(canvas.pixel(50, 63), (Color{0, 0, 0, 0xff}));
+    icon.set_source("not a document");
+    EXPECT_FALSE(icon.has_document());
+}
+
+TEST(Label, DrawsItsLineInTheCaptionColourAndLaysOutOnlyOnChange) {
+    testing::Test_world world;
+    int asked = 0;
+    Label label({.text = "Info",
+                 .sample = "Info",
+                 .text_fn =
+                     [&](const State_view&) {
+                         ++asked;
+                         return std::string("Info");
+                     },
+                 .font = "SourceCodePro_Medium",
+                 .size = 24,
+                 .color = Label_color::caption});
+    label.on_environment(world.environment);
+    label.set_bounds({0, 0, 120, 40});
+    const auto glyphs_before = label.current.glyphs.size();
+    testing::Test_canvas canvas(120, 40);
+    Frame_context f = world.frame({316, 240}, {}, canvas.canvas());
+    label.draw(f);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(label.current.glyphs.size(), glyphs_before);
+    EXPECT_TRUE(has_colour(canvas, {20, 5, 80, 30}, world.environment->palette[Palette_entry::caption]));
+}
+
+} // namespace
+} // namespace zui
