@@ -10,9 +10,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 cd "$PELMOT_ROOT"
 
 usage() {
-    echo "usage: ./run.sh"
+    echo "usage: ./run.sh [--editor]"
     echo "Builds dist/Pelmot.vst3 and dist/Pelmot.aaxplugin (those that exist yet), then plays a drum loop"
-    echo "through dist/Pelmot.vst3 into dist/drum-loop-dry.wav and dist/drum-loop-pelmot.wav."
+    echo "through dist/Pelmot.vst3 into dist/drum-loop-dry.wav and dist/drum-loop-pelmot.wav, and saves a"
+    echo "picture of the live editor as dist/editor.png."
+    echo "  --editor   then opens the editor in the test host on your display"
 }
 
 step_install() {
@@ -49,6 +51,24 @@ step_drum_loop() {
         "$(wine_path "$PELMOT_ROOT/dist/drum-loop-dry.wav")" "$(wine_path "$PELMOT_ROOT/dist/drum-loop-pelmot.wav")"
 }
 
+step_editor_picture() {
+    pelmot_step "Taking a picture of the live editor in the test host into dist/editor.png"
+    local viewer=build/win/tests/hosts/vst3/vst3_show_editor.exe
+    [[ -f "$viewer" && -d dist/Pelmot.vst3 ]] || pelmot_fail "the module or the editor viewer was not built"
+    build/win/wine-run "$viewer" --picture "$(wine_path "$PELMOT_ROOT/dist/editor.png")"
+}
+
+# The editor on the user's own display, in a Wine prefix of its own beside the one the tests use.
+show_editor() {
+    local wine_bin=wine
+    [[ -x /usr/lib/wine/wine64 ]] && wine_bin=/usr/lib/wine/wine64
+    echo
+    echo "==> Opening the editor in the test host on display ${DISPLAY:?--editor needs a display}; close its window to end"
+    WINEPREFIX="$PELMOT_ROOT/build/win/wine-display" WINEARCH=win64 WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+        "$wine_bin" build/win/tests/hosts/vst3/vst3_show_editor.exe
+}
+
 step_dist() {
     pelmot_step "Modules in dist/"
     if [[ -d dist ]] && find dist -type f | grep -q .; then
@@ -61,8 +81,12 @@ step_dist() {
 }
 
 main() {
+    local editor=0
     while (($#)); do
         case "$1" in
+        --editor)
+            editor=1
+            ;;
         -h | --help)
             usage
             exit 0
@@ -72,8 +96,12 @@ main() {
             exit 2
             ;;
         esac
+        shift
     done
-    pelmot_run_steps step_install step_fetch step_configure step_build step_dist step_drum_loop
+    pelmot_run_steps step_install step_fetch step_configure step_build step_dist step_drum_loop step_editor_picture
+    if ((editor)); then
+        show_editor
+    fi
 }
 
 main "$@"
