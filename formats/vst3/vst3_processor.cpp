@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
 
@@ -207,7 +208,9 @@ void Vst3_processor::read_param_changes(IParameterChanges& changes) {
             if (!normalized)
                 continue;
             offset = std::max(offset, 0);
-            const int32 gap = std::max(offset - last.offset, 0);
+            // In 64 bits: an offset near the top of int32 less -1 would overflow.
+            const auto gap = static_cast<int32>(std::clamp<std::int64_t>(
+                std::int64_t{offset} - last.offset, 0, std::numeric_limits<int32>::max()));
             const int32 start = std::max(last.offset, 0);
             const double plain = to_plain(*normalized, kind);
             if (gap <= 1)
@@ -348,8 +351,10 @@ tresult PLUGIN_API Vst3_processor::process(ProcessData& data) try {
     _meters.fill(0.0f);
 
     const int32 samples = std::max(data.numSamples, 0);
-    const auto inputs = usable_channels(data.inputs, data.numInputs, _input_channels);
-    const auto outputs = usable_channels(data.outputs, data.numOutputs, _output_channels);
+    // Buffers of another sample size are not ours to read or write.
+    const bool floats = data.symbolicSampleSize == kSample32;
+    const auto inputs = floats ? usable_channels(data.inputs, data.numInputs, _input_channels) : 0;
+    const auto outputs = floats ? usable_channels(data.outputs, data.numOutputs, _output_channels) : 0;
     // Empty until setupProcessing: the engine is not prepared then.
     const auto slice_length = static_cast<int32>(_input_copies[0].size());
     std::size_t next_event = 0;

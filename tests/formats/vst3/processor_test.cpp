@@ -263,6 +263,13 @@ TEST(Processor, BadBuffersTouchNoInvalidMemory) {
         {"fewer channels than arranged",
          [](Processor_harness& h) { h.in_bus.numChannels = h.out_bus.numChannels = 1; }},
         {"negative sample count", [](Processor_harness& h) { h.data.numSamples = -5; }},
+        {"64-bit samples", [](Processor_harness& h) { h.data.symbolicSampleSize = kSample64; }},
+        {"offsets at the top of the range",
+         [](Processor_harness& h) {
+             int32 index = 0;
+             auto* queue = h.inputs_changes.addParameterData(2, index);
+             queue->addPoint(std::numeric_limits<int32>::max(), 0.5, index);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
