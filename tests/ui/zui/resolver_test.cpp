@@ -310,3 +310,31 @@ TEST(Resolver, DebugOutlinesEveryPlacedRectangle) {
 
 } // namespace
 } // namespace zui
+
+namespace zui {
+namespace {
+
+TEST(Modal, PanelIsOneColourRightUpToItsRoundedCorners) {
+    testing::Test_world world;
+    Layout_resolver resolver(world.environment, [](Layout_context) { return Node{Box{}}; });
+    request_open(world.environment->modal_slot,
+                 Modal_request{240, 210, [](Layout_context) { return Node{Box{}}; }});
+    testing::Test_canvas canvas(632, 480);
+    for (int i = 0; i < 2; ++i) {
+        Frame_context f = world.frame({632, 480}, {}, canvas.canvas());
+        resolver.run_frame(f);
+    }
+    const Rect r = resolver.modal()->rect; // {76, 30, 480, 420}
+    const Color surface = world.environment->palette[Palette_entry::surface];
+    const int top = static_cast<int>(r.y);
+    const int left = static_cast<int>(r.x);
+    for (int d = 1; d < 40; ++d) {
+        EXPECT_EQ(canvas.pixel(left + d, top + 240), surface) << d;
+        EXPECT_EQ(canvas.pixel(left + 240, top + d), surface) << d;
+        EXPECT_EQ(canvas.pixel(left + 479 - d, top + 419 - 100), surface) << d;
+    }
+    EXPECT_NE(canvas.pixel(left, top), surface); // the corner is rounded
+}
+
+} // namespace
+} // namespace zui
