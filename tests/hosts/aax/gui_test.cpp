@@ -1,0 +1,135 @@
+// The editor through the module's GUI object: it opens in the host's window, edits by drag, resizes by
+// its grip, and leaves no gesture open when it closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/hosts/aax/aax_test_host.h"
+
+namespace aax_host {
+namespace {
+
+constexpr const char* slam = "0x00000001";
+
+/// A left-button drag in the plug-in's window, one step per frame.
+void drag(Gui_host& host, POINT from, POINT to, bool release = true, int steps = 8) {
+    HWND child = host.child();
+    PostMessageW(child, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
+    host.pump(60);
+    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+    host.pump(60);
+    for (int i = 1; i <= steps; ++i) {
+        const LONG x = from.x + (to.x - from.x) * i / steps;
+        const LONG y = from.y + (to.y - from.y) * i / steps;
+        PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+        host.pump(40);
+    }
+    if (release) {
+        PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        host.pump(80);
+    }
+}
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+/// PELMOT_AAX_HOLD_MS keeps each window up that long, for a look at it.
+void hold(Gui_host& host) {
+    if (const char* ms = std::getenv("PELMOT_AAX_HOLD_MS"))
+        host.pump(std::atoi(ms));
+}
+
+struct Gui : ::testing::Test {
+    Module module;
+    Instance plug{module, 0, 48000};
+    Gui_host host{module, plug};
+};
+
+TEST_F(Gui, OpensAtTheDesignSizeInsideTheHostsWindow) {
+    ASSERT_TRUE(host.ok());
+    AAX_Point size{};
+    host.gui().GetViewSize(&size);
+    EXPECT_EQ(size.horz, 316.0f);
+    EXPECT_EQ(size.vert, 240.0f);
+    host.open();
+    ASSERT_NE(host.child(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(host.child()));
+    RECT r{};
+    GetClientRect(host.child(), &r);
+    EXPECT_EQ(r.right - r.left, 316);
+    EXPECT_EQ(r.bottom - r.top, 240);
+    host.pump(200);
+    hold(host);
+    host.close();
+    EXPECT_EQ(host.child(), nullptr);
+}
+
+TEST_F(Gui, ADragOnTheKnobTouchesSetsAndReleasesTheParameter) {
+    host.open();
+    host.pump(200);
+    const double before = plug.get(slam);
+    drag(host, {190, 80}, {190, 20});
+    hold(host);
+    EXPECT_TRUE(contains(plug.touched, slam));
+    EXPECT_TRUE(contains(plug.set_requests, slam));
+    EXPECT_TRUE(contains(plug.released, slam));
+    EXPECT_GT(plug.get(slam), before);
+    EXPECT_TRUE(contains(host.mouse_calls, std::string("down ") + slam));
+    EXPECT_TRUE(contains(host.mouse_calls, std::string("drag ") + slam));
+    EXPECT_TRUE(contains(host.mouse_calls, std::string("up ") + slam));
+}
+
+TEST_F(Gui, ClosingInMidDragReleasesTheParameter) {
+    host.open();
+    host.pump(200);
+    drag(host, {190, 80}, {190, 40}, false);
+    ASSERT_TRUE(contains(plug.touched, slam));
+    EXPECT_FALSE(contains(plug.released, slam));
+    host.close();
+    EXPECT_TRUE(contains(plug.released, slam));
+}
+
+TEST_F(Gui, AContainerHandedOverAgainGetsANewWindow) {
+    host.open();
+    host.pump(100);
+    host.close();
+    host.open();
+    ASSERT_NE(host.child(), nullptr);
+    host.pump(100);
+    drag(host, {190, 80}, {190, 30});
+    EXPECT_TRUE(contains(plug.released, slam));
+}
+
+TEST_F(Gui, TheGripResizesTheViewWhenTheHostAccepts) {
+    host.open();
+    host.pump(200);
+    drag(host, {311, 235}, {411, 315}, true, 10);
+    ASSERT_FALSE(host.sizes_asked.empty());
+    AAX_Point size{};
+    host.gui().GetViewSize(&size);
+    EXPECT_EQ(size.horz, host.sizes_asked.back().horz);
+    EXPECT_EQ(size.vert, host.sizes_asked.back().vert);
+    EXPECT_GT(size.horz, 316.0f);
+    RECT r{};
+    GetClientRect(host.child(), &r);
+    EXPECT_EQ(r.right - r.left, static_cast<LONG>(size.horz));
+    host.pump(200);
+    hold(host);
+}
+
+TEST_F(Gui, ARefusedResizeKeepsTheSize) {
+    host.accept_resize = false;
+    host.open();
+    host.pump(200);
+    drag(host, {311, 235}, {411, 315}, true, 10);
+    ASSERT_FALSE(host.sizes_asked.empty());
+    AAX_Point size{};
+    host.gui().GetViewSize(&size);
+    EXPECT_EQ(size.horz, 316.0f);
+    EXPECT_EQ(size.vert, 240.0f);
+}
+
+} // namespace
+} // namespace aax_host
