@@ -1,0 +1,274 @@
+#include "tests/hostile/hostile_host.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <psapi.h>
+#include <tlhelp32.h>
+#include <xmmintrin.h>
+
+#include <clocale>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+namespace pelmot_hostile {
+
+Run_options& run_options() {
+    static Run_options options;
+    return options;
+}
+
+void for_each_round(const std::function<void(Rng&, std::uint64_t seed)>& round) {
+    const auto& options = run_options();
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    int r = 0;
+    for (;; ++r) {
+        const bool more_rounds = r < options.rounds;
+        const bool more_time = options.seconds > 0 && elapsed() < options.seconds;
+        if (r > 0 && !more_rounds && !more_time)
+            break;
+        const std::uint64_t seed = options.seed + static_cast<std::uint64_t>(r);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (repeat with --seed=" + std::to_string(seed) +
+                     " --rounds=1)");
+        Rng rng(seed);
+        round(rng, seed);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    std::printf("%d rounds in %.1f s from seed %llu\n", r, elapsed(),
+                static_cast<unsigned long long>(options.seed));
+}
+
+int uniform(Rng& rng, int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+double uniform_real(Rng& rng, double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+}
+
+bool chance(Rng& rng, double p) {
+    return std::bernoulli_distribution(p)(rng);
+}
+
+tresult PLUGIN_API Raw_queue::getPoint(int32 index, int32& offset, ParamValue& value) {
+    if (index < 0 || index >= getPointCount())
+        return kResultFalse;
+    offset = points[static_cast<std::size_t>(index)].offset;
+    value = points[static_cast<std::size_t>(index)].value;
+    return kResultOk;
+}
+
+tresult PLUGIN_API Raw_queue::addPoint(int32 offset, ParamValue value, int32& index) {
+    index = getPointCount();
+    points.push_back({offset, value});
+    return kResultOk;
+}
+
+IParamValueQueue* PLUGIN_API Raw_changes::getParameterData(int32 index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= _used)
+        return nullptr;
+    return _queues[static_cast<std::size_t>(index)].get();
+}
+
+IParamValueQueue* PLUGIN_API Raw_changes::addParameterData(const ParamID& id, int32& index) {
+    for (std::size_t q = 0; q < _used; ++q)
+        if (_queues[q]->id == id) {
+            index = static_cast<int32>(q);
+            return _queues[q].get();
+        }
+    if (_used == _queues.size())
+        _queues.push_back(std::make_unique<Raw_queue>(id));
+    auto& queue = *_queues[_used];
+    queue.id = id;
+    queue.points.clear();
+    index = static_cast<int32>(_used++);
+    return &queue;
+}
+
+void Raw_changes::add(ParamID id, int32 offset, ParamValue value, bool separate) {
+    Raw_queue* queue = nullptr;
+    if (!separate)
+        for (std::size_t q = 0; q < _used && !queue; ++q)
+            if (_queues[q]->id == id)
+                queue = _queues[q].get();
+    if (!queue) {
+        if (_used == _queues.size())
+            _queues.push_back(std::make_unique<Raw_queue>(id));
+        queue = _queues[_used++].get();
+        queue->id = id;
+        queue->points.clear();
+    }
+    queue->points.push_back({offset, value});
+}
+
+bool Raw_changes::last(ParamID id, ParamValue& value) const {
+    bool found = false;
+    for (std::size_t q = 0; q < _used; ++q)
+        if (_queues[q]->id == id && !_queues[q]->points.empty()) {
+            value = _queues[q]->points.back().value;
+            found = true;
+        }
+    return found;
+}
+
+namespace {
+// A quiet NaN with a payload that arithmetic never produces.
+constexpr std::uint32_t guard_bits = 0x7fd1e5a5u;
+constexpr std::uint32_t fill_bits = 0x7fd2e5a5u;
+
+float from_bits(std::uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+std::uint32_t bits_of(float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+} // namespace
+
+Guarded_channels::Guarded_channels(int channels, int capacity) : _capacity(capacity) {
+    for (int c = 0; c < channels; ++c)
+        _storage.emplace_back(static_cast<std::size_t>(capacity + 2 * guard));
+    for (int c = 0; c < channels; ++c)
+        _pointers.push_back(channel(c));
+    arm();
+}
+
+void Guarded_channels::arm() {
+    for (auto& s : _storage) {
+        std::fill(s.begin(), s.end(), from_bits(fill_bits));
+        std::fill_n(s.begin(), guard, from_bits(guard_bits));
+        std::fill_n(s.end() - guard, guard, from_bits(guard_bits));
+    }
+}
+
+std::string Guarded_channels::damaged_guard() const {
+    for (std::size_t c = 0; c < _storage.size(); ++c) {
+        const auto& s = _storage[c];
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const bool in_guard = i < guard || i >= s.size() - guard;
+            if (in_guard && bits_of(s[i]) != guard_bits) {
+                std::ostringstream out;
+                out << "channel " << c << " written at " << static_cast<long>(i) - guard << " of "
+                    << _capacity;
+                return out.str();
+            }
+        }
+    }
+    return {};
+}
+
+int Guarded_channels::first_unwritten(int c, int samples) const {
+    const float* data = _storage[static_cast<std::size_t>(c)].data() + guard;
+    for (int i = 0; i < samples; ++i)
+        if (bits_of(data[i]) == fill_bits)
+            return i;
+    return -1;
+}
+
+tresult play(IAudioProcessor& processor, float** inputs, float** outputs, int32 channels, int32 samples,
+             IParameterChanges* changes, IParameterChanges* output_changes) {
+    AudioBusBuffers in_bus;
+    in_bus.numChannels = channels;
+    in_bus.channelBuffers32 = inputs;
+    AudioBusBuffers out_bus;
+    out_bus.numChannels = channels;
+    out_bus.channelBuffers32 = outputs;
+    ProcessData data;
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = samples;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &in_bus;
+    data.outputs = &out_bus;
+    data.inputParameterChanges = changes;
+    data.outputParameterChanges = output_changes;
+    data.processContext = nullptr; // no transport
+    return processor.process(data);
+}
+
+Fp_mode fp_mode() {
+    Fp_mode mode{};
+    constexpr std::uint32_t exception_flags = 0x3f;
+    mode.mxcsr = _mm_getcsr() & ~exception_flags;
+    __asm__ volatile("fnstcw %0" : "=m"(mode.x87));
+    return mode;
+}
+
+void set_fp_mode(const Fp_mode& mode) {
+    _mm_setcsr(mode.mxcsr);
+    __asm__ volatile("fldcw %0" : : "m"(mode.x87));
+}
+
+std::string describe(const Fp_mode& mode) {
+    char text[64];
+    std::snprintf(text, sizeof text, "MXCSR %#06x, x87 %#06x", mode.mxcsr, mode.x87);
+    return text;
+}
+
+std::string c_locale() {
+    const char* name = std::setlocale(LC_ALL, nullptr);
+    return name ? name : "";
+}
+
+Resource_counts resource_counts() {
+    Resource_counts counts;
+    HANDLE process = GetCurrentProcess();
+    DWORD handles = 0;
+    if (GetProcessHandleCount(process, &handles))
+        counts.handles = handles;
+    counts.gdi_objects = GetGuiResources(process, GR_GDIOBJECTS);
+    counts.user_objects = GetGuiResources(process, GR_USEROBJECTS);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
+        counts.private_bytes = memory.PrivateUsage;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot != INVALID_HANDLE_VALUE) {
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        const DWORD self = GetCurrentProcessId();
+        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+            if (entry.th32OwnerProcessID == self)
+                ++counts.threads;
+        CloseHandle(snapshot);
+    }
+    return counts;
+}
+
+std::string describe(const Resource_counts& c) {
+    std::ostringstream out;
+    out << c.threads << " threads, " << c.handles << " handles, " << c.gdi_objects << " GDI objects, "
+        << c.user_objects << " USER objects, " << c.private_bytes / 1024 << " KiB private";
+    return out.str();
+}
+
+Resource_counts settled_counts(unsigned long threads, std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    auto counts = resource_counts();
+    while (counts.threads > threads && std::chrono::steady_clock::now() < until) {
+        pump_messages();
+        std::this_thread::yield();
+        counts = resource_counts();
+    }
+    return counts;
+}
+
+void pump_messages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+} // namespace pelmot_hostile

@@ -1,0 +1,141 @@
+#pragma once
+// What a hostile workstation needs beside the test host's loading code: the run's seed and length,
+// raw parameter queues that keep whatever order and values they are given, channel buffers with guard
+// zones, the host's floating-point mode and locale, and the process's resource counts.
+
+#include "pluginterfaces/base/funknownimpl.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstparameterchanges.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pelmot_hostile {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+/// Set from the command line (hostile_main.cpp).
+struct Run_options {
+    std::uint64_t seed = 1;
+    /// Rounds of each scenario; a long run raises it or gives `seconds`.
+    int rounds = 1;
+    /// When above zero, each scenario repeats rounds until this much time has passed.
+    double seconds = 0;
+};
+Run_options& run_options();
+
+using Rng = std::mt19937_64;
+
+/// Runs `round` with the seeds seed, seed + 1, ... for the rounds or the seconds asked for, at least
+/// once, and stops at the first failure. The failing seed is in the failure's trace: `--seed=S
+/// --rounds=1` repeats that round alone.
+void for_each_round(const std::function<void(Rng&, std::uint64_t seed)>& round);
+
+/// A whole number in [lo, hi].
+int uniform(Rng& rng, int lo, int hi);
+double uniform_real(Rng& rng, double lo, double hi);
+bool chance(Rng& rng, double p);
+
+/// One parameter's points exactly as given: unsorted, repeated, outside the block, not a number.
+class Raw_queue : public U::ImplementsNonDestroyable<U::Directly<IParamValueQueue>> {
+public:
+    explicit Raw_queue(ParamID id) : id(id) {}
+    ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points.size()); }
+    tresult PLUGIN_API getPoint(int32 index, int32& offset, ParamValue& value) override;
+    tresult PLUGIN_API addPoint(int32 offset, ParamValue value, int32& index) override;
+
+    struct Point {
+        int32 offset;
+        ParamValue value;
+    };
+    ParamID id;
+    std::vector<Point> points;
+};
+
+/// A block's parameter changes; also takes the plug-in's output parameters.
+class Raw_changes : public U::ImplementsNonDestroyable<U::Directly<IParameterChanges>> {
+public:
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(_used); }
+    IParamValueQueue* PLUGIN_API getParameterData(int32 index) override;
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override;
+
+    /// Adds a point to the queue of `id`, making one (a second queue of one id is a hostile host's
+    /// right too: `separate` makes a new one even when the id has a queue).
+    void add(ParamID id, int32 offset, ParamValue value, bool separate = false);
+    /// The last value of the last queue of `id`; false when there is none.
+    bool last(ParamID id, ParamValue& value) const;
+    void clear() { _used = 0; }
+
+private:
+    std::vector<std::unique_ptr<Raw_queue>> _queues; ///< reused; only the first `_used` count
+    std::size_t _used = 0;
+};
+
+/// Channels of up to `capacity` samples, each inside guard zones filled with a pattern that no
+/// processing writes; `guards_intact` tells whether anything wrote outside the channels.
+class Guarded_channels {
+public:
+    static constexpr int guard = 64;
+    Guarded_channels(int channels, int capacity);
+    float* channel(int c) { return _storage[static_cast<std::size_t>(c)].data() + guard; }
+    float** pointers() { return _pointers.data(); }
+    int channels() const { return static_cast<int>(_storage.size()); }
+    int capacity() const { return _capacity; }
+    /// Refills the guards and fills the channels with a pattern of their own.
+    void arm();
+    /// Empty when intact, else where it was written.
+    std::string damaged_guard() const;
+    /// The first of the first `samples` of channel `c` that still holds the pattern `arm` left; -1
+    /// when all were written.
+    int first_unwritten(int c, int samples) const;
+
+private:
+    int _capacity;
+    std::vector<std::vector<float>> _storage;
+    std::vector<float*> _pointers;
+};
+
+/// One process call as a workstation without transport makes it.
+tresult play(IAudioProcessor& processor, float** inputs, float** outputs, int32 channels, int32 samples,
+             IParameterChanges* changes, IParameterChanges* output_changes);
+
+/// The caller's SSE and x87 control words: the modes, not the sticky exception flags, which any
+/// arithmetic raises.
+struct Fp_mode {
+    std::uint32_t mxcsr;
+    std::uint16_t x87;
+    bool operator==(const Fp_mode&) const = default;
+};
+Fp_mode fp_mode();
+void set_fp_mode(const Fp_mode& mode);
+std::string describe(const Fp_mode& mode);
+
+/// The C runtime's locale of every category, as one text.
+std::string c_locale();
+
+/// What the process holds; a count that Wine cannot give is 0.
+struct Resource_counts {
+    unsigned long handles = 0;
+    unsigned long gdi_objects = 0;
+    unsigned long user_objects = 0;
+    unsigned long threads = 0;
+    std::uint64_t private_bytes = 0;
+};
+Resource_counts resource_counts();
+std::string describe(const Resource_counts& counts);
+
+/// Waits until the thread count is at most `threads` or the deadline passes (threads that were asked
+/// to stop end a little later); returns the counts then.
+Resource_counts settled_counts(unsigned long threads, std::chrono::milliseconds deadline);
+
+/// Handles the window messages waiting on this thread.
+void pump_messages();
+
+} // namespace pelmot_hostile

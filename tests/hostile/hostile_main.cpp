@@ -1,0 +1,47 @@
+// A hostile workstation: every scenario is seeded, so a failure repeats with the seed it prints.
+//
+//   hostile_vst3.exe [--seed=N] [--rounds=N] [--seconds=S] [GoogleTest options]
+//
+// --seed: the first round's seed (default 1); --rounds: rounds of each scenario (default 1);
+// --seconds: repeat each scenario's rounds until this much time has passed (the long run).
+
+#include "tests/hostile/hostile_host.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool take(std::string_view arg, std::string_view name, const char*& value) {
+    if (!arg.starts_with(name))
+        return false;
+    value = arg.data() + name.size();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    auto& options = pelmot_hostile::run_options();
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (take(argv[i], "--seed=", value))
+            options.seed = std::strtoull(value, nullptr, 10);
+        else if (take(argv[i], "--rounds=", value))
+            options.rounds = std::max(1, std::atoi(value));
+        else if (take(argv[i], "--seconds=", value))
+            options.seconds = std::strtod(value, nullptr);
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    std::printf("seed %llu, %d rounds, %.0f s per scenario\n", static_cast<unsigned long long>(options.seed),
+                options.rounds, options.seconds);
+    return RUN_ALL_TESTS();
+}
