@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <system_error>
 
 namespace moxa {
 
@@ -75,11 +74,11 @@ Vst3_controller::Vst3_controller() {
 Vst3_controller::~Vst3_controller() = default;
 
 FUnknown* Vst3_controller::create_instance(void*) {
+    // A task manager thread that cannot start (std::system_error), or no memory: no object, and the
+    // host sees a failed creation.
     try {
         return static_cast<IEditController*>(new Vst3_controller);
-    } catch (const std::system_error&) {
-        return nullptr;
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return nullptr;
     }
 }

@@ -89,6 +89,47 @@ TEST(Module, GivesOneFactoryAndCountsItsUsers) {
     second->release();
 }
 
+TEST(Module, LoadsMakesInstancesAndUnloadsAgainAndAgain) {
+    // A copy of the file of its own, so that the loads here are not the test program's shared one.
+    wchar_t temp[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    const std::wstring copy = std::wstring(temp) + L"pelmot_load_test.vst3";
+    const std::string bundle = PELMOT_VST3_BUNDLE;
+    const std::wstring file(bundle.begin(), bundle.end());
+    ASSERT_TRUE(CopyFileW((file + L"\\Contents\\x86_64-win\\Pelmot.vst3").c_str(), copy.c_str(), FALSE));
+    using Entry = bool (*)();
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        HMODULE module = LoadLibraryW(copy.c_str());
+        ASSERT_NE(module, nullptr);
+        auto init = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "InitDll")));
+        auto exit = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
+        auto get_factory = reinterpret_cast<GetFactoryProc>(
+            reinterpret_cast<void*>(GetProcAddress(module, "GetPluginFactory")));
+        ASSERT_TRUE(init && exit && get_factory);
+        ASSERT_TRUE(init());
+        IPluginFactory* factory = get_factory();
+        ASSERT_NE(factory, nullptr);
+        PClassInfo info{};
+        for (int32 i = 0; i < factory->countClasses(); ++i) {
+            ASSERT_EQ(factory->getClassInfo(i, &info), kResultOk);
+            FUnknown* object = nullptr;
+            ASSERT_EQ(factory->createInstance(info.cid, FUnknown::iid, reinterpret_cast<void**>(&object)),
+                      kResultOk);
+            auto base = FUnknownPtr<IPluginBase>(object);
+            ASSERT_TRUE(base);
+            EXPECT_EQ(base->initialize(nullptr), kResultOk);
+            EXPECT_EQ(base->terminate(), kResultOk);
+            object->release();
+        }
+        EXPECT_EQ(factory->release(), 0u);
+        EXPECT_TRUE(exit());
+        EXPECT_FALSE(exit()) << "more exits than inits";
+        ASSERT_TRUE(FreeLibrary(module));
+    }
+    DeleteFileW(copy.c_str());
+}
+
 TEST(Controller, RegistersTheProductsParametersAndTheHostOnes) {
     Instance plug(48000, 512);
     ASSERT_TRUE(plug.ok());
