@@ -3,6 +3,7 @@
 #include "dsp/fast_math.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace hrvn {
@@ -35,11 +36,32 @@ void Detector::set_times(double attack_ms, double release_ms) {
     release_.set(fr, 0.5);
 }
 
-float64x2 Detector::process(float64x2 v) {
-    const float64x2 u = wvx::abs(v);
-    const float64x2 y = wvx::max(attack_.process(u), release_.process(u));
-    const float64x2 z = lowpass_.process(y);
-    return wvx::clamp(zpk::half_pi * z, 0.0, 1.0);
+void Detector::process(const float64x2* v, float64x2* out, std::size_t n) {
+    // The followers' recursions with their states held in registers; the same arithmetic as Svf.
+    const float64x2 ga = attack_.g, ha = attack_.h, kga = attack_.k + attack_.g;
+    const float64x2 gr = release_.g, hr = release_.h, kgr = release_.k + release_.g;
+    float64x2 a1 = attack_.s1, a2 = attack_.s2, r1 = release_.s1, r2 = release_.s2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float64x2 u = wvx::abs(v[i]);
+        const float64x2 hpa = (u - kga * a1 - a2) * ha;
+        const float64x2 bpa = ga * hpa + a1;
+        a1 = bpa + ga * hpa;
+        const float64x2 lpa = ga * bpa + a2;
+        a2 = lpa + ga * bpa;
+        const float64x2 hpr = (u - kgr * r1 - r2) * hr;
+        const float64x2 bpr = gr * hpr + r1;
+        r1 = bpr + gr * hpr;
+        const float64x2 lpr = gr * bpr + r2;
+        r2 = lpr + gr * bpr;
+        out[i] = wvx::max(lpa, lpr);
+    }
+    attack_.s1 = a1;
+    attack_.s2 = a2;
+    release_.s1 = r1;
+    release_.s2 = r2;
+    lowpass_.process(out, n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = wvx::clamp(zpk::half_pi * out[i], 0.0, 1.0);
 }
 
 // Compressor
@@ -103,12 +125,37 @@ void Compressor::_set_curve(double am) {
 }
 
 void Compressor::process(float64x2* x, std::size_t n) {
+    constexpr std::size_t max_run = 128;
+    while (n > 0) {
+        const std::size_t m = std::min(n, max_run);
+        std::array<float64x2, max_run> v, level, gains;
+        const float64x2 gain_target{settings.input_gain};
+        const bool gain_still = input_gain_.at_rest(gain_target);
+        if (gain_still) {
+            const float64x2 gi = input_gain_.y;
+            for (std::size_t i = 0; i < m; ++i)
+                v[i] = gi * x[i];
+        } else {
+            for (std::size_t i = 0; i < m; ++i) {
+                gains[i] = input_gain_.process(gain_target);
+                v[i] = gains[i] * x[i];
+            }
+        }
+        detector_.process(v.data(), level.data(), m);
+        const float64x2* moving_gains = gain_still ? nullptr : gains.data();
+        if (amount_.at_rest(settings.amount) && makeup_.at_rest(float64x2{settings.makeup}) && gain_still)
+            _run<false>(x, moving_gains, level.data(), m);
+        else
+            _run<true>(x, moving_gains, level.data(), m);
+        x += m;
+        n -= m;
+    }
+}
+
+template <bool Moving>
+void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* level, std::size_t n) {
     const Compressor_settings& s = settings;
-    const float64x2 gain_target{s.input_gain};
     const float64x2 makeup_target{s.makeup};
-    const bool gain_still = input_gain_.at_rest(gain_target);
-    const bool amount_still = amount_.at_rest(s.amount);
-    const bool makeup_still = makeup_.at_rest(makeup_target);
     const double mix = std::sqrt(std::clamp(s.detector_mix, 0.0, 1.0));
     const float64x2 k1{knee_low};
     const float64x2 k2{knee_high};
@@ -116,22 +163,27 @@ void Compressor::process(float64x2* x, std::size_t n) {
     const float64x2 a = attack_coeff_, r = release_coeff_;
     const float64x2 one_minus_a = 1.0 - a, one_minus_r = 1.0 - r;
     const double wet = s.wet, dry = 1.0 - s.wet;
-    if (amount_still)
+    const float64x2 gi_still = input_gain_.y;
+    if (!Moving)
         _set_curve(amount_.y);
+    Curve c = curve_;
+    float64x2 mk = makeup_.y;
 
     float64x2 p = peak_, q = smoothed_;
     for (std::size_t i = 0; i < n; ++i) {
-        const float64x2 gi = gain_still ? input_gain_.y : input_gain_.process(gain_target);
-        if (!amount_still)
+        if (Moving) {
             _set_curve(amount_.process(s.amount));
-        const Curve& c = curve_;
+            c = curve_;
+            mk = makeup_.process(makeup_target);
+        }
+        const float64x2 gi = Moving && gains ? gains[i] : gi_still;
         const float64x2 v = gi * x[i];
 
-        const float64x2 level = wvx::abs(v);
-        p = wvx::max(level, one_minus_r * level + r * p);
+        const float64x2 lv = wvx::abs(v);
+        p = wvx::max(lv, one_minus_r * lv + r * p);
         q = one_minus_a * p + a * q;
         const float64x2 w = wvx::max(q, floor_level);
-        const float64x2 det = wvx::max(detector_.process(v), floor_level);
+        const float64x2 det = wvx::max(level[i], floor_level);
         const float64x2 e = (1.0 - mix) * det + mix * w;
 
         // One power per lane: the middle segment below the upper knee, the upper segment above it.
@@ -143,7 +195,6 @@ void Compressor::process(float64x2* x, std::size_t n) {
         const float64x2 upper = (pw / e) * c.knee_factor;
         const float64x2 gain = select(wvx::less(e, k1), float64x2{1.0}, select(below_k2, middle, upper));
 
-        const float64x2 mk = makeup_still ? makeup_.y : makeup_.process(makeup_target);
         x[i] = mk * c.output * gain * gi * x[i] * wet + dry * x[i];
     }
     peak_ = p;

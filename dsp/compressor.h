@@ -29,7 +29,13 @@ public:
     void prepare(float rate);
     /// Follower cutoffs 1 / time, held between 1 Hz and 0.49 of the rate.
     void set_times(double attack_ms, double release_ms);
-    float64x2 process(float64x2 v);
+    float64x2 process(float64x2 v) {
+        float64x2 out;
+        process(&v, &out, 1);
+        return out;
+    }
+    /// The detector's level for each of n samples.
+    void process(const float64x2* v, float64x2* out, std::size_t n);
 
 private:
     float sample_rate_ = 48000.0f;
@@ -66,6 +72,8 @@ private:
         double knee_factor = 1.0; // makes the curve continuous at the upper knee
     };
     void _set_curve(double amount);
+    template <bool Moving>
+    void _run(float64x2* x, const float64x2* gains, const float64x2* level, std::size_t n);
 
     float sample_rate_ = 48000.0f;
     // envelope

@@ -26,14 +26,30 @@ struct Dry_delay {
     void prepare(float sample_rate, double ms);
 
     float64x2 process(float64x2 x) {
-        ring[std::uint64_t(write_position) & mask] = x;
-        --write_position;
-        const std::uint64_t p = std::uint64_t(write_position);
-        const float64x2 a = ring[(whole + 1 + p) & mask];
-        if (fraction == 0.0)
-            return a;
-        state = coefficient * (a - state) + ring[(whole + 2 + p) & mask];
-        return state;
+        float64x2 y;
+        process(&x, &y, 1);
+        return y;
+    }
+
+    /// n samples of x into out.
+    void process(const float64x2* x, float64x2* out, std::size_t n) {
+        float64x2* r = ring.data();
+        std::uint64_t p = std::uint64_t(write_position);
+        float64x2 s = state;
+        const float64x2 c{coefficient};
+        for (std::size_t i = 0; i < n; ++i) {
+            r[p & mask] = x[i];
+            --p;
+            const float64x2 a = r[(whole + 1 + p) & mask];
+            if (fraction == 0.0) {
+                out[i] = a;
+            } else {
+                s = c * (a - s) + r[(whole + 2 + p) & mask];
+                out[i] = s;
+            }
+        }
+        write_position = std::int64_t(p);
+        state = s;
     }
 };
 

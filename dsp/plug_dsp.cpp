@@ -129,6 +129,7 @@ void Plug_dsp::_track_transport(const Process_block& b) {
 void Plug_dsp::_run(float64x2* x, std::size_t n, float& input_peak, float& output_peak) {
     std::array<float64x2, chunk_size> dry;
     std::array<double, chunk_size> gain;
+    dry_->process(x, dry.data(), n);
     std::size_t pos = 0;
     while (pos < n) {
         const std::uint64_t phase = sample_counter_ & tick_mask_;
@@ -137,25 +138,33 @@ void Plug_dsp::_run(float64x2* x, std::size_t n, float& input_peak, float& outpu
         // Up to the next tick the settings stand still: the chain runs the stretch stage by stage.
         const std::size_t len = std::min<std::size_t>(n - pos, tick_mask_ + 1 - phase);
         float64x2* wet = x + pos;
-        for (std::size_t i = 0; i < len; ++i) {
-            enable_.tick();
-            gain[i] = double(enable_.current);
-            dry[i] = dry_->process(wet[i]);
-            wet[i] = wet[i] * gain[i];
-        }
-        chain_.process(wet, len);
-        for (std::size_t i = 0; i < len; ++i) {
-            const double e = gain[i];
-            const float64x2 out = dry[i] * (1.0 - e) + e * wet[i];
-            const float64x2 din = wvx::abs(dry[i]);
-            const float64x2 dout = wvx::abs(out);
-            input_peak = std::max(input_peak, float(std::max(din.left(), din.right())));
-            output_peak = std::max(output_peak, float(std::max(dout.left(), dout.right())));
-            wet[i] = out;
+        // Switched fully on, the mix is the wet signal alone (dry times 0 plus wet times 1).
+        const bool fully_on = enable_.remaining == 0 && enable_.target == 1.0f && enable_.current == 1.0f;
+        if (fully_on) {
+            chain_.process(wet, len);
+        } else {
+            for (std::size_t i = 0; i < len; ++i) {
+                enable_.tick();
+                gain[i] = double(enable_.current);
+                wet[i] = wet[i] * gain[i];
+            }
+            chain_.process(wet, len);
+            for (std::size_t i = 0; i < len; ++i) {
+                const double e = gain[i];
+                wet[i] = dry[pos + i] * (1.0 - e) + e * wet[i];
+            }
         }
         sample_counter_ += len;
         pos += len;
     }
+    // Peaks compared in double and rounded once: the same as rounding every sample first.
+    float64x2 din{0.0}, dout{0.0};
+    for (std::size_t i = 0; i < n; ++i) {
+        din = wvx::max(din, wvx::abs(dry[i]));
+        dout = wvx::max(dout, wvx::abs(x[i]));
+    }
+    input_peak = std::max(input_peak, float(std::max(din.left(), din.right())));
+    output_peak = std::max(output_peak, float(std::max(dout.left(), dout.right())));
 }
 
 void Plug_dsp::process(Process_block& b) {
