@@ -143,16 +143,19 @@ void Compressor::process(float64x2* x, std::size_t n) {
         }
         detector_.process(v.data(), level.data(), m);
         const float64x2* moving_gains = gain_still ? nullptr : gains.data();
+        const bool plain = gain_still && input_gain_.y == float64x2{1.0} && settings.wet == 1.0;
         if (amount_.at_rest(settings.amount) && makeup_.at_rest(float64x2{settings.makeup}) && gain_still)
-            _run<false>(x, moving_gains, level.data(), m);
+            plain ? _run<false, true>(x, moving_gains, level.data(), m)
+                  : _run<false, false>(x, moving_gains, level.data(), m);
         else
-            _run<true>(x, moving_gains, level.data(), m);
+            plain ? _run<true, true>(x, moving_gains, level.data(), m)
+                  : _run<true, false>(x, moving_gains, level.data(), m);
         x += m;
         n -= m;
     }
 }
 
-template <bool Moving>
+template <bool Moving, bool Plain>
 void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* level, std::size_t n) {
     const Compressor_settings& s = settings;
     const float64x2 makeup_target{s.makeup};
@@ -177,7 +180,7 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
             mk = makeup_.process(makeup_target);
         }
         const float64x2 gi = Moving && gains ? gains[i] : gi_still;
-        const float64x2 v = gi * x[i];
+        const float64x2 v = Plain ? x[i] : gi * x[i];
 
         const float64x2 lv = wvx::abs(v);
         p = wvx::max(lv, one_minus_r * lv + r * p);
@@ -195,7 +198,10 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
         const float64x2 upper = (pw / e) * c.knee_factor;
         const float64x2 gain = select(wvx::less(e, k1), float64x2{1.0}, select(below_k2, middle, upper));
 
-        x[i] = mk * c.output * gain * gi * x[i] * wet + dry * x[i];
+        if (Plain)
+            x[i] = mk * c.output * gain * x[i]; // times an input gain of 1 and a wet of 1, plus 0 times dry
+        else
+            x[i] = mk * c.output * gain * gi * x[i] * wet + dry * x[i];
     }
     peak_ = p;
     smoothed_ = q;

@@ -72,7 +72,7 @@ private:
         double knee_factor = 1.0; // makes the curve continuous at the upper knee
     };
     void _set_curve(double amount);
-    template <bool Moving>
+    template <bool Moving, bool Plain>
     void _run(float64x2* x, const float64x2* gains, const float64x2* level, std::size_t n);
 
     float sample_rate_ = 48000.0f;

@@ -150,7 +150,12 @@ inline float db_to_gain(float db) {
 
 inline wvx::float64x2 fast_exp2(wvx::float64x2 x) {
     using namespace wvx;
+#if defined(__SSE2__)
+    // The conversion saturates instead of overflowing, so no clamp is needed before it.
+    const float64x2 k = floor_small(x);
+#else
     const float64x2 k = floor_small(clamp(x, -2000.0, 2000.0));
+#endif
     const float64x2 p = exp2_poly(x - k);
     const float64x2 kc = clamp(k, -1022.0, 1023.0);
 #if defined(__SSE2__)

@@ -120,7 +120,7 @@ float64x2 Crackle_filter::process() {
 
 bool Crackle_filter::idle() const {
     // Far below any sound that can follow it, and the filters only decay from there.
-    constexpr double rung_out = 1e-12;
+    constexpr double rung_out = 1e-10;
     return !running() && resonant.state_peak() < rung_out && high_shelf.state_peak() < rung_out &&
            low_shelf.state_peak() < rung_out && highpass.state_peak() < rung_out;
 }
@@ -238,10 +238,17 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
             fixed_fraction_ = fraction;
             fixed_weights_ = integrated.weights(fraction);
         }
+        const float64x2 leak = integrator.leak;
+        float64x2 w = integrator.state, previous = differentiator.state;
         for (std::size_t i = 0; i < n; ++i) {
-            integrated.write(integrator.integrate(x[i]));
-            x[i] = differentiator.differentiate(integrated.read(whole + 1, fixed_weights_));
+            w = x[i] / rate + leak * w;
+            integrated.write(w);
+            const float64x2 v = integrated.read(whole + 1, fixed_weights_);
+            x[i] = (v - previous) * rate;
+            previous = v;
         }
+        integrator.state = w;
+        differentiator.state = previous;
         return;
     }
     const float r = sample_rate * 0.00067f + 3.0f;
@@ -346,15 +353,16 @@ void Vinyl_sim::process(float64x2* x, std::size_t n) {
 
 void Vinyl_sim::_run(float64x2* x, std::size_t n) {
     if (tone_.at_rest(params_.tone)) {
-        tone_filters_.process(x, n);
+        zpk::process_cascade<4>(
+            {&tone_filters_.lowpass, &tone_filters_.peaking, &tone_filters_.highpass, &recording_}, x, n);
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             const double a = tone_.process(params_.tone);
             tone_filters_.update(float64x2{a});
             tone_filters_.process(&x[i], 1);
         }
+        recording_.process(x, n);
     }
-    recording_.process(x, n);
     tracing_.process(x, n);
 
     std::array<float64x2, max_run> noise;
