@@ -179,18 +179,37 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
     while (n > 0) {
         const std::size_t m = std::min(n, max_run);
         stretch = 0;
+        // The streams and the pulse's progress in registers; a trigger hands them back first.
+        std::uint64_t cs = crackle_rng.state, hl = hiss_left.state, hr = hiss_right.state;
+        double progress = crackle.progress, step = crackle.step;
+        const double cspan = crackle_rng.hi - crackle_rng.lo, clo = crackle_rng.lo;
+        const double lspan = hiss_left.hi - hiss_left.lo, llo = hiss_left.lo;
+        const double rspan = hiss_right.hi - hiss_right.lo, rlo = hiss_right.lo;
+        auto draw = [](std::uint64_t& state, double span, double lo) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            return double(std::int64_t(state >> 11)) * 0x1p-53 * span + lo;
+        };
         for (std::size_t i = 0; i < m; ++i) {
-            if (crackle_rng.next() < threshold) {
+            if (draw(cs, cspan, clo) < threshold) {
+                crackle_rng.state = cs;
+                crackle.progress = progress;
                 if (!crackle.running()) {
                     run_resonant(i);
                     started = true;
                 }
                 new_crackle();
+                cs = crackle_rng.state;
+                progress = crackle.progress;
+                step = crackle.step;
             }
-            pulse[i] = float64x2{crackle.running() ? 1.0 : 0.0};
-            crackle.progress += crackle.step;
-            out[i] = float64x2{hiss_left.next() * scale, hiss_right.next() * scale};
+            pulse[i] = float64x2{progress < 1.0 ? 1.0 : 0.0};
+            progress += step;
+            out[i] = float64x2{draw(hl, lspan, llo) * scale, draw(hr, rspan, rlo) * scale};
         }
+        crackle_rng.state = cs;
+        hiss_left.state = hl;
+        hiss_right.state = hr;
+        crackle.progress = progress;
         if (was_idle && !started) {
             crackle.silence();
         } else {
