@@ -1,8 +1,10 @@
 // The render: values in, engine and cross-fade over the host's buffers, meters out.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "formats/aax/source/aax_render.h"
@@ -228,6 +230,40 @@ TEST_F(Render, ARestoredBypassIsTakenBeforeTheNextBlock) {
     Buffers b(2, 16);
     run(b);
     EXPECT_TRUE(render.cross_fade().bypassed());
+}
+
+} // namespace
+} // namespace moxa::testing
+
+namespace moxa::testing {
+namespace {
+
+TEST(RenderThreads, EditorAndRenderMeetOnlyThroughTheRingsAndWords) {
+    Aax_render render;
+    ASSERT_TRUE(render.prepare(48000));
+    std::atomic<bool> done{false};
+    std::thread ui([&] {
+        Set_meter m;
+        int i = 0;
+        while (!done.load()) {
+            render.push_ui_action(Set_param{2, (i++ % 100) / 100.0});
+            while (render.pop_meter(m)) {
+            }
+            (void)render.last_sent_meters();
+            (void)render.requested_bypass();
+        }
+        render.push_ui_action(Set_param{2, 1.0});
+    });
+    Buffers b(2, 64);
+    for (int block = 0; block < 2000; ++block) {
+        if (block % 500 == 0)
+            render.request_bypass(block % 1000 == 0);
+        render.render(&b.info, 2, nullptr, 0);
+    }
+    done.store(true);
+    ui.join();
+    render.render(&b.info, 2, nullptr, 0);
+    EXPECT_EQ(render.engine().smoother(2).target, 100.0f);
 }
 
 } // namespace
