@@ -101,27 +101,47 @@ public:
 private:
     void _shape_and_quantise(T* x, std::size_t n) {
         const T drive_target{params_.drive_gain};
-        const bool drive_still = drive_.at_rest(drive_target);
         const bool mulaw = mulaw_bits_ == 8.0;
         const double levels = double(std::uint64_t(1) << (std::uint64_t(level_bits_) % 64));
-        const double steps = levels - 1.0;
-        const double inv_steps = 1.0 / steps;
         const bool small = levels <= 1073741824.0; // the rounding fits 32-bit integers
-        for (std::size_t i = 0; i < n; ++i) {
-            const T g = drive_still ? drive_.y : drive_.process(drive_target);
-            T v = wvx::clamp(g * x[i], -1.0, 1.0);
-            const T v2 = v * v;
-            v = v - double(0.1768f) * (v2 * v2 * v);
-            if (mulaw) {
-                x[i] = mulaw_quantise(v);
-            } else {
-                // v is already within [-1, 1]: the clip above holds it there.
-                const T scaled = v * steps + levels + 0.5;
-                const T whole = small ? wvx::trunc_small(scaled)
-                                      : T{std::trunc(scaled.left()), std::trunc(scaled.right())};
-                x[i] = (whole - levels) * inv_steps;
-            }
+        std::array<T, max_run> gains;
+        const bool drive_still = drive_.at_rest(drive_target);
+        if (!drive_still)
+            for (std::size_t i = 0; i < n; ++i)
+                gains[i] = drive_.process(drive_target);
+        if (drive_still && small && !mulaw) {
+            // The common case without a branch in the loop.
+            const T g = drive_.y;
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = _quantised(_clipped(g * x[i]), levels);
+            return;
         }
+        for (std::size_t i = 0; i < n; ++i) {
+            const T v = _clipped((drive_still ? drive_.y : gains[i]) * x[i]);
+            if (mulaw)
+                x[i] = mulaw_quantise(v);
+            else if (small)
+                x[i] = _quantised(v, levels);
+            else
+                x[i] = _quantised_wide(v, levels);
+        }
+    }
+
+    /// Hard clip to [-1, 1], then the fifth-order soft clip.
+    static T _clipped(T x) {
+        const T v = wvx::clamp(x, -1.0, 1.0);
+        const T v2 = v * v;
+        return v - double(0.1768f) * (v2 * v2 * v);
+    }
+    /// v (within [-1, 1] after the clip) to the nearest of levels - 1 steps, halves upward.
+    static T _quantised(T v, double levels) {
+        const double steps = levels - 1.0;
+        return (wvx::trunc_small(v * steps + levels + 0.5) - levels) * (1.0 / steps);
+    }
+    static T _quantised_wide(T v, double levels) {
+        const double steps = levels - 1.0;
+        const T scaled = v * steps + levels + 0.5;
+        return (T{std::trunc(scaled.left()), std::trunc(scaled.right())} - levels) * (1.0 / steps);
     }
 
     void _sample_and_hold(T* x, std::size_t n) {

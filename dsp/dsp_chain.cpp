@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace hrvn {
 
@@ -36,6 +37,7 @@ Chain_mapping Chain_mapping::from(const std::array<float, 5>& v) {
 
 void Dsp_chain::prepare(float sr) {
     sample_rate_ = sr;
+    values_.fill(std::numeric_limits<float>::quiet_NaN());
     vinyl_.prepare(sr);
     converter_.active = Oversampled_adc::oversamples_at(sr);
     const float doubled = 2.0f * sr;
@@ -45,6 +47,10 @@ void Dsp_chain::prepare(float sr) {
 }
 
 void Dsp_chain::set_params(const std::array<float, 5>& v) {
+    // The same values again map to the same settings: nothing to do. (Never true after prepare,
+    // which leaves NaN here.)
+    if (v == values_)
+        return;
     values_ = v;
     const Chain_mapping m = Chain_mapping::from(v);
     vinyl_.set_params(m.vinyl);
