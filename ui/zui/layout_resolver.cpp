@@ -94,8 +94,8 @@ struct Shadowed_panel {
 };
 
 /// The modal's backdrop and its shadowed panel as one window-sized image, made again only when the window,
-/// the panel or a colour changes: one image costs less than filling the window and then blending the
-/// shadow's image over it, and gives the same pixels.
+/// the panel or a colour changes: drawing one image costs less than filling the window and then blending
+/// the shadow's image over it, and gives the same pixels.
 struct Modal_backdrop {
     struct Key {
         std::int32_t width = 0;
@@ -125,33 +125,8 @@ struct Modal_backdrop {
                         Shadowed_panel::panel_paint(wanted.radius, wanted.fill, wanted.shadow));
             image = surface->makeImageSnapshot();
         }
-        if (!image)
-            return;
-        // Inside its rounded corners the panel is one opaque colour: filling that is much cheaper than
-        // blending it from the image, so the image gives only what lies around it.
-        const float inset = wanted.radius + 1;
-        const SkIRect inner = SkIRect::MakeLTRB(static_cast<int>(std::ceil(wanted.panel.left() + inset)),
-                                                static_cast<int>(std::ceil(wanted.panel.top() + inset)),
-                                                static_cast<int>(std::floor(wanted.panel.right() - inset)),
-                                                static_cast<int>(std::floor(wanted.panel.bottom() - inset)));
-        if (inner.isEmpty() || SkColorGetA(wanted.fill) != 0xff) {
+        if (image)
             canvas.drawImage(image, 0, 0);
-            return;
-        }
-        const auto piece = [&](int l, int t, int r, int b) {
-            if (l < r && t < b) {
-                const SkRect area = SkRect::Make(SkIRect::MakeLTRB(l, t, r, b));
-                canvas.drawImageRect(image, area, area, SkSamplingOptions(), nullptr,
-                                     SkCanvas::kFast_SrcRectConstraint);
-            }
-        };
-        piece(0, 0, wanted.width, inner.top());
-        piece(0, inner.bottom(), wanted.width, wanted.height);
-        piece(0, inner.top(), inner.left(), inner.bottom());
-        piece(inner.right(), inner.top(), wanted.width, inner.bottom());
-        SkPaint fill;
-        fill.setColor(wanted.fill);
-        canvas.drawIRect(inner, fill);
     }
 };
 
