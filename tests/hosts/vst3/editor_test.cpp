@@ -266,5 +266,24 @@ TEST_F(EditorHost, ClosingInMidDragEndsTheGestureAndTheNextViewStartsClean) {
     expect_one_gesture(edits.take(), slam);
 }
 
+TEST_F(EditorHost, AViewIsSafeInAnyOrderAndNeverShowsAGrip) {
+    EXPECT_EQ(window->first_corner, white) << "no resize grip, not even in the first paint";
+
+    IPtr<IPlugView> spare = owned(instance.controller->createView(ViewType::kEditor));
+    ASSERT_TRUE(spare);
+    EXPECT_EQ(spare->removed(), kResultOk) << "removed without attached";
+    EXPECT_EQ(spare->attached(nullptr, kPlatformTypeHWND), kResultFalse);
+    spare = nullptr;
+
+    window->move(166, 109);
+    window->press(166, 109);
+    window->frames();
+    window->move(166, 95);
+    window->frames();
+    window->view = nullptr; // the host's last release, without removed
+    expect_one_gesture(edits.take(), slam);
+    EXPECT_FALSE(IsWindow(window->editor)) << "the editor's window went with the view";
+}
+
 } // namespace
 } // namespace pelmot_host

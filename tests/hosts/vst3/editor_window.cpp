@@ -72,6 +72,8 @@ Editor_window::Editor_window(Instance& instance, int width, int height) {
         throw std::runtime_error("the view did not attach");
     editor = GetWindow(host, GW_CHILD);
     painted_window = editor;
+    // Parenting the window painted it once, before any message was handled.
+    first_corner = pixel(size.getWidth() - 5, size.getHeight() - 5);
     if (!frames(3))
         throw std::runtime_error("the editor does not paint");
 }

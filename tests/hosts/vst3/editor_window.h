@@ -73,6 +73,8 @@ public:
     std::uint32_t pixel(int x, int y);
 
     IPtr<IPlugView> view;
+    /// The bottom-right corner of the first paint, where a resizable view has its grip.
+    std::uint32_t first_corner = 0;
     HWND host = nullptr;
     HWND editor = nullptr;
 
