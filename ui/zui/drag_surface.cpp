@@ -26,7 +26,10 @@ Drag_surface::Drag_surface(const Control_spec& control, Drag_direction direction
     _setup_gestures();
 }
 
-Drag_surface::~Drag_surface() = default;
+Drag_surface::~Drag_surface() {
+    // A layout built again in mid-drag takes the control away: its gesture still ends.
+    _drag_finish();
+}
 
 void Drag_surface::_setup_gestures() {
     _recognizers.clear();

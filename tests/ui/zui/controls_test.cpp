@@ -309,3 +309,24 @@ TEST(Knob, AltEditsTheAlternateParameterWhenItHasOne) {
 
 } // namespace
 } // namespace zui
+
+namespace zui {
+namespace {
+
+TEST(Knob, RemovedInMidDragStillEndsItsGesture) {
+    testing::Test_world world;
+    Element_layer layer;
+    auto* knob = Layout::Ui_elements(layer.store).add<Knob>(slam());
+    layer.root = Box{.element = knob};
+    pass_environment(layer.root, world.environment);
+    layer.layout({0, 0, 200, 100}, 1.0, true);
+    Frame_context f = world.frame({316, 240}, {testing::down(50, 50), testing::move(50, 40)});
+    layer.update(f);
+    layer.clear();
+    const auto actions = world.take_actions();
+    EXPECT_TRUE(balanced(actions));
+    EXPECT_EQ(testing::describe(actions).back(), "end 1");
+}
+
+} // namespace
+} // namespace zui
