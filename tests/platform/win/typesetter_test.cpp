@@ -1,0 +1,151 @@
+// Text laid out by DirectWrite in the embedded fonts and drawn by Skia with the same faces.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "include/core/SkBitmap.h"
+#include "include/core/SkCanvas.h"
+#include "include/core/SkFontMetrics.h"
+#include "include/core/SkPaint.h"
+#include "include/core/SkString.h"
+#include "include/core/SkTextBlob.h"
+#include "platform/win/embedded_fonts.h"
+#include "platform/win/typeface_registry.h"
+#include "platform/win/typesetter.h"
+#include "platform/win/typesetter_face.h"
+
+namespace moxa {
+namespace {
+
+constexpr const char* sample = "Hamburgefonstiv 0123";
+
+/// Draws a setting's glyphs as the widgets do and returns the pixels.
+SkBitmap draw(const Typesetter::Setting& setting, const SkFont& font) {
+    SkBitmap bitmap;
+    bitmap.allocN32Pixels(400, 40);
+    SkCanvas canvas(bitmap);
+    canvas.clear(SK_ColorWHITE);
+    SkTextBlobBuilder builder;
+    const auto& run = builder.allocRunPos(font, int(setting.glyphs.size()));
+    for (std::size_t i = 0; i < setting.glyphs.size(); ++i) {
+        run.glyphs[i] = setting.glyphs[i].glyph_index;
+        run.pos[2 * i] = SkScalar(setting.glyphs[i].x);
+        run.pos[2 * i + 1] = SkScalar(setting.glyphs[i].y);
+    }
+    SkPaint ink;
+    ink.setColor(SK_ColorBLACK);
+    canvas.drawTextBlob(builder.make(), 4, 30, ink);
+    return bitmap;
+}
+
+int dark_pixels(const SkBitmap& bitmap) {
+    int count = 0;
+    for (int y = 0; y < bitmap.height(); ++y)
+        for (int x = 0; x < bitmap.width(); ++x)
+            count += SkColorGetR(bitmap.getColor(x, y)) < 128;
+    return count;
+}
+
+TEST(Typesetter, EachKeyLaysOutAndDrawsItsOwnFace) {
+    const auto fonts = embedded_fonts();
+    ASSERT_EQ(fonts.size(), 12u);
+    Typeface_registry registry(fonts);
+    // The name each file gives itself: DirectWrite must lay out every key in the row's own file.
+    const std::map<std::string, std::string> file_names = {
+        {"HostGrotesk_Light", "Host Grotesk Light"},
+        {"HostGrotesk_Medium", "Host Grotesk Medium"},
+        {"HostGrotesk_Regular", "Host Grotesk Regular"},
+        {"SourceCodePro_Light", "Source Code Pro Light"},
+        {"SourceCodePro_Medium", "Source Code Pro Medium"},
+        {"SourceCodePro_Regular", "Source Code Pro Regular"},
+        {"GT_Maru_Medium_Oblique", "Nunito Medium Italic"},
+        {"GT_Maru_Medium", "Nunito Medium"},
+        {"GT_Maru_Mono_Light_Oblique", "DM Mono Light Italic"},
+        {"GT_Maru_Mono_Light", "DM Mono Light"},
+        {"GT_Maru_Mono_Regular_Oblique", "DM Mono Italic"},
+        {"GT_Maru_Mono_Regular", "DM Mono Regular"},
+    };
+    for (const Embedded_font& row : fonts) {
+        SCOPED_TRACE(row.key);
+        const Typesetter::Setting s = Typesetter::set(sample, row.key, 16);
+        ASSERT_EQ(s.glyphs.size(), std::string(sample).size());
+        EXPECT_GT(s.advance, 0);
+        EXPECT_GT(s.ascent, 0);
+        EXPECT_GT(s.descent, 0);
+        const std::optional<Laid_out_face> face = laid_out_face(sample, row.key, 16);
+        ASSERT_TRUE(face.has_value());
+        EXPECT_EQ(face->full_name, file_names.at(row.key));
+        EXPECT_FALSE(face->simulated);
+
+        // Skia draws the very glyphs DirectWrite chose: the same ids name the same characters.
+        const std::optional<SkFont> font = registry.make_font(row.key, 16, 1.0);
+        ASSERT_TRUE(font.has_value());
+        SkString family;
+        font->getTypeface()->getFamilyName(&family);
+        EXPECT_STREQ(family.c_str(), row.family);
+        EXPECT_EQ(font->getTypeface()->isItalic(), row.oblique);
+        EXPECT_EQ(font->getTypeface()->fontStyle().weight(), row.weight);
+        SkGlyphID ids[32] = {};
+        const int count = font->textToGlyphs(sample, std::strlen(sample), SkTextEncoding::kUTF8, ids, 32);
+        ASSERT_EQ(count, int(s.glyphs.size()));
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(ids[i], s.glyphs[std::size_t(i)].glyph_index) << "glyph " << i;
+        EXPECT_GT(dark_pixels(draw(s, *font)), 40);
+    }
+}
+
+TEST(Typesetter, UnknownKeyGivesNothing) {
+    const Typesetter::Setting s = Typesetter::set(sample, "Helvetica", 16);
+    EXPECT_TRUE(s.glyphs.empty());
+    EXPECT_EQ(s.advance, 0);
+    EXPECT_EQ(s.ascent, 0);
+    EXPECT_EQ(s.descent, 0);
+    EXPECT_EQ(s.line_gap, 0);
+    EXPECT_FALSE(Typeface_registry(embedded_fonts()).make_font("Helvetica", 16, 1).has_value());
+}
+
+TEST(Typesetter, EmptyTextHasTheFontsMetricsAndNoGlyphs) {
+    const Typesetter::Setting empty = Typesetter::set("", "HostGrotesk_Regular", 20);
+    const Typesetter::Setting text = Typesetter::set("x", "HostGrotesk_Regular", 20);
+    EXPECT_TRUE(empty.glyphs.empty());
+    EXPECT_EQ(empty.advance, 0);
+    EXPECT_GT(empty.ascent, 0);
+    EXPECT_EQ(empty.ascent, text.ascent);
+    EXPECT_EQ(empty.descent, text.descent);
+    EXPECT_EQ(empty.line_gap, text.line_gap);
+}
+
+TEST(Typesetter, DoubleTheSizeDoublesAdvanceAndMetrics) {
+    const Typesetter::Setting small = Typesetter::set(sample, "SourceCodePro_Medium", 12);
+    const Typesetter::Setting large = Typesetter::set(sample, "SourceCodePro_Medium", 24);
+    EXPECT_NEAR(large.advance, 2 * small.advance, 1e-3);
+    EXPECT_NEAR(large.ascent, 2 * small.ascent, 1e-6);
+    EXPECT_NEAR(large.descent, 2 * small.descent, 1e-6);
+    EXPECT_NEAR(large.glyphs.back().x, 2 * small.glyphs.back().x, 1e-3);
+}
+
+TEST(Typesetter, ObliqueFlagSelectsTheItalicFileOfTheFamily) {
+    for (const auto& [upright, oblique] :
+         {std::pair{"GT_Maru_Medium", "GT_Maru_Medium_Oblique"},
+          std::pair{"GT_Maru_Mono_Regular", "GT_Maru_Mono_Regular_Oblique"}}) {
+        const std::optional<Laid_out_face> u = laid_out_face(sample, upright, 16);
+        const std::optional<Laid_out_face> o = laid_out_face(sample, oblique, 16);
+        ASSERT_TRUE(u && o);
+        EXPECT_EQ(u->full_name.find("Italic"), std::string::npos) << upright;
+        EXPECT_NE(o->full_name.find("Italic"), std::string::npos) << oblique;
+    }
+}
+
+TEST(Typesetter, KernedPairIsPlacedCloserThanItsLettersApart) {
+    const Typesetter::Setting pair = Typesetter::set("AV", "HostGrotesk_Regular", 40);
+    const double apart = Typesetter::set("A", "HostGrotesk_Regular", 40).advance;
+    ASSERT_EQ(pair.glyphs.size(), 2u);
+    EXPECT_LT(pair.glyphs[1].x, apart);
+    EXPECT_NEAR(pair.glyphs[1].x, pair.advance - Typesetter::set("V", "HostGrotesk_Regular", 40).advance,
+                1e-4);
+}
+
+} // namespace
+} // namespace moxa
