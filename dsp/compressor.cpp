@@ -155,6 +155,31 @@ void Compressor::process(float64x2* x, std::size_t n) {
     }
 }
 
+namespace {
+
+/// The curve for two amounts at once, lane by lane the arithmetic of _set_curve.
+struct Curve_pair {
+    float64x2 ratio, upper, output, lower, knee_factor;
+};
+
+Curve_pair curve_pair(float64x2 am) {
+    using wvx::less_equal;
+    Curve_pair c;
+    c.upper = double(0.1f) - double(0.2f) * am;
+    c.ratio = am * double(254.8f) + double(1.2f);
+    c.lower = 1.0 - c.ratio * 0.001953125;
+    const float64x2 r = c.ratio;
+    c.output =
+        select(less_equal(r, 4.0), r,
+               select(less_equal(r, 8.0), (r - 4.0) * 0.75 + 4.0,
+                      select(less_equal(r, 32.0), (r - 8.0) * 0.5625 + 7.0, (r - 32.0) * 0.421875 + 20.5)));
+    c.knee_factor =
+        (zpk::fast_exp2(c.lower * log2_knee_span) / c.ratio + Compressor::knee_low) / upper_at_knee;
+    return c;
+}
+
+} // namespace
+
 template <bool Moving, bool Plain>
 void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* level, std::size_t n) {
     const Compressor_settings& s = settings;
@@ -172,12 +197,31 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
     Curve c = curve_;
     float64x2 mk = makeup_.y;
 
+    // While the amount moves, its curve for every sample first, two samples at a time.
+    constexpr std::size_t max_run = 128;
+    std::array<Curve, max_run> curves;
+    std::array<float64x2, max_run> makeups;
+    if (Moving) {
+        std::array<double, max_run + 1> am;
+        for (std::size_t i = 0; i < n; ++i) {
+            am[i] = amount_.process(s.amount);
+            makeups[i] = makeup_.process(makeup_target);
+        }
+        am[n] = am[n - 1];
+        for (std::size_t i = 0; i < n; i += 2) {
+            const Curve_pair cp = curve_pair(float64x2{am[i], am[i + 1]});
+            for (std::size_t lane = 0; lane < 2 && i + lane < n; ++lane)
+                curves[i + lane] = {cp.ratio[int(lane)], cp.upper[int(lane)], cp.output[int(lane)],
+                                    cp.lower[int(lane)], cp.knee_factor[int(lane)]};
+        }
+        curve_valid_ = false;
+    }
+
     float64x2 p = peak_, q = smoothed_;
     for (std::size_t i = 0; i < n; ++i) {
         if (Moving) {
-            _set_curve(amount_.process(s.amount));
-            c = curve_;
-            mk = makeup_.process(makeup_target);
+            c = curves[i];
+            mk = makeups[i];
         }
         const float64x2 gi = Moving && gains ? gains[i] : gi_still;
         const float64x2 v = Plain ? x[i] : gi * x[i];

@@ -71,7 +71,7 @@ inline double fast_tan(double x) {
 
 inline double fast_exp(double x) {
     const double t = x * 1.4426950408889634;
-    const double k = std::floor(t < -2000.0 ? -2000.0 : (t > 2000.0 ? 2000.0 : t));
+    const double k = floor_small(!(t >= -2000.0) ? -2000.0 : (t > 2000.0 ? 2000.0 : t));
     const double r = x - k * 0.6931471805599453;
     return (1.0 +
             r * (0.99999972 +
@@ -86,7 +86,7 @@ inline T exp2_poly(T f) {
 }
 
 inline double fast_exp2(double x) {
-    const double k = std::floor(x < -2000.0 ? -2000.0 : (x > 2000.0 ? 2000.0 : x));
+    const double k = floor_small(!(x >= -2000.0) ? -2000.0 : (x > 2000.0 ? 2000.0 : x));
     return exp2_poly(x - k) * detail::pow2_int(k);
 }
 
@@ -119,7 +119,9 @@ inline double fast_tanh(double x) {
 }
 
 inline float fast_exp2f(float x) {
-    const float k = std::floor(x < -126.0f ? -126.0f : (x > 127.0f ? 127.0f : x));
+    const float c = !(x >= -126.0f) ? -126.0f : (x > 127.0f ? 127.0f : x);
+    const float t = float(std::int32_t(c));
+    const float k = t > c ? t - 1.0f : t; // floor
     const float f = x - k;
     const float p =
         0.99999994f +
