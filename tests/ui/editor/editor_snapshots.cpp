@@ -1,6 +1,6 @@
 // Renders the editor in both schemes at several window sizes and in the states worth looking at, and
 // writes each picture and one contact sheet per size (light on top, dark below). The grade list is shown with
-// the power off, the hint with a clipping input meter.
+// the power off, the pressed knob with a clipping input meter.
 //
 //   editor_snapshots.exe OUTPUT_FOLDER
 
@@ -53,7 +53,7 @@ const State states[] = {
      }},
     {"hint",
      [](Editor_harness& h, int w, int hh) {
-         h.meters = {1.0, 0.3};
+         h.meters = {0.05, 0.3};
          h.frame(w, hh);
          const zui::Rect grade = centre(moxa::testing::placed_rect<zui::Button_ctrl>(h.editor));
          h.move(grade.x, grade.y);
@@ -62,7 +62,7 @@ const State states[] = {
      }},
     {"pressed-knob",
      [](Editor_harness& h, int w, int hh) {
-         h.meters = {0.5, 0.7};
+         h.meters = {1.0, 0.7};
          h.frame(w, hh);
          const zui::Knob* knob = moxa::testing::find_widget<zui::Knob>(h.editor);
          const zui::Rect k = knob->knob_rect();
