@@ -3,6 +3,7 @@
 # settings and with Slam, Noise and Drive moving in every block of 256 (Slam 60, Noise 50, Drive 12 dB,
 # Lo-1). Takes a native release build folder (cmake --preset native-release -B <folder>).
 #   bench/callgrind_counts.sh build/native-release [SECONDS]
+# PELMOT_EXTRA_MODES="silence denormal" adds runs on silent and on denormal input.
 set -euo pipefail
 build="${1:?usage: callgrind_counts.sh BUILD_FOLDER [SECONDS]}"
 seconds="${2:-2}"
@@ -12,7 +13,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 for rate in 48000 96000; do
-    for mode in steady moving; do
+    for mode in steady moving ${PELMOT_EXTRA_MODES:-}; do
         out="$work/callgrind.$rate.$mode"
         frames="$(valgrind --tool=callgrind --toggle-collect=pelmot_measured_run --callgrind-out-file="$out" \
                       "$probe" "$rate" "$mode" "$seconds" 2>/dev/null | awk '/^frames/ {print $2}')"

@@ -1,6 +1,6 @@
 // Runs the engine for callgrind: a warm-up second, then the measured seconds inside
 // pelmot_measured_run, which the script collects alone (--toggle-collect).
-//   dsp_probe RATE steady|moving [SECONDS]
+//   dsp_probe RATE steady|moving|silence|denormal [SECONDS]
 
 #include "bench/dsp_workload.h"
 
@@ -18,7 +18,7 @@ extern "C" __attribute__((noinline)) void pelmot_measured_run(hrvn::Plug_dsp& ds
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: dsp_probe RATE steady|moving [SECONDS]\n");
+        std::fprintf(stderr, "usage: dsp_probe RATE steady|moving|silence|denormal [SECONDS]\n");
         return 2;
     }
     const float rate = float(std::atof(argv[1]));
@@ -28,7 +28,11 @@ int main(int argc, char** argv) {
     auto dsp = std::make_unique<hrvn::Plug_dsp>();
     dsp->prepare(rate);
     pelmot_bench::apply_settings(*dsp);
-    pelmot_bench::Block_runner runner(rate, block);
+    using Input = pelmot_bench::Block_runner::Input;
+    const Input input = std::strcmp(argv[2], "silence") == 0    ? Input::silence
+                        : std::strcmp(argv[2], "denormal") == 0 ? Input::denormal
+                                                                 : Input::music;
+    pelmot_bench::Block_runner runner(rate, block, input);
     const std::size_t warm = std::size_t(rate / block);
     for (std::size_t i = 0; i < warm; ++i)
         runner.run_block(*dsp, moving);

@@ -1,5 +1,6 @@
 #include "bench/dsp_workload.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelmot_bench {
@@ -39,8 +40,12 @@ void move_settings(hrvn::Plug_dsp& dsp, std::size_t block_index) {
     dsp.on_event({hrvn::Param_value{3, 12.0 + 0.5 * wobble}});
 }
 
-Block_runner::Block_runner(float sample_rate, std::size_t block_size)
-    : block_(block_size), in_(music(sample_rate, 1 << 16)), out_(2, std::vector<float>(block_size)) {}
+Block_runner::Block_runner(float sample_rate, std::size_t block_size, Input input)
+    : block_(block_size), in_(music(sample_rate, 1 << 16)), out_(2, std::vector<float>(block_size)) {
+    if (input != Input::music)
+        for (auto& ch : in_)
+            std::fill(ch.begin(), ch.end(), input == Input::silence ? 0.0f : 1e-40f);
+}
 
 void Block_runner::run_block(hrvn::Plug_dsp& dsp, bool moving) {
     if (moving)

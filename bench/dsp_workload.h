@@ -20,7 +20,8 @@ void move_settings(hrvn::Plug_dsp& dsp, std::size_t block_index);
 /// Runs frames of audio from `audio` (wrapping around) through dsp in blocks.
 class Block_runner {
 public:
-    Block_runner(float sample_rate, std::size_t block_size);
+    enum class Input { music, silence, denormal };
+    Block_runner(float sample_rate, std::size_t block_size, Input input = Input::music);
     /// One block; moving applies move_settings first.
     void run_block(hrvn::Plug_dsp& dsp, bool moving);
     std::size_t block_size() const { return block_; }
