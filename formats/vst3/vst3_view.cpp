@@ -17,8 +17,6 @@ using Steinberg::kResultOk;
 using Steinberg::kResultTrue;
 using Steinberg::tresult;
 
-constexpr View_size design_size{316, 240};
-
 } // namespace
 
 Vst3_view::Vst3_view(Vst3_controller* controller, Plug_editor* editor, Ui_receiver receiver,
@@ -45,7 +43,7 @@ tresult PLUGIN_API Vst3_view::attached(void* parent, Steinberg::FIDString type) 
     if (parent == nullptr || _controller == nullptr || _editor == nullptr)
         return kResultFalse;
     try {
-        const View_size size = _controller->bridge().editor_size().value_or(design_size);
+        const View_size size = _controller->bridge().editor_size().value_or(editor_design_size);
         Plug_editor* editor = _editor;
         auto delegate = std::make_shared<View_delegate>(
             size, [this](View_context& view) { on_frame(view); },
@@ -111,11 +109,11 @@ tresult PLUGIN_API Vst3_view::onKeyUp(Steinberg::char16, Steinberg::int16, Stein
 tresult PLUGIN_API Vst3_view::getSize(Steinberg::ViewRect* size) {
     if (size == nullptr)
         return kInvalidArgument;
-    View_size live = design_size;
+    View_size live = editor_design_size;
     if (_delegate)
         live = _delegate->size();
     else if (_controller)
-        live = _controller->bridge().editor_size().value_or(design_size);
+        live = _controller->bridge().editor_size().value_or(editor_design_size);
     if (_controller)
         _controller->bridge().set_editor_size(live);
     *size = Steinberg::ViewRect(0, 0, live.width, live.height);

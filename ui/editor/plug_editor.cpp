@@ -17,7 +17,13 @@
 namespace moxa {
 namespace {
 
-constexpr View_size design_size{316, 240};
+void fill(SkCanvas& canvas, const View_size& size, double pixel_scale, SkColor color) {
+    SkPaint paint;
+    paint.setColor(color);
+    canvas.drawRect(SkRect::MakeWH(static_cast<float>(size.width * pixel_scale),
+                                   static_cast<float>(size.height * pixel_scale)),
+                    paint);
+}
 
 } // namespace
 
@@ -48,7 +54,7 @@ void Plug_editor::on_gui_create() {
         .modal_slot = nullptr,
         .params = params_by_id,
         .popover_slot = nullptr,
-        .design_size = design_size,
+        .design_size = editor_design_size,
         .enable_param = static_cast<std::int32_t>(Product_param::enabled),
         .selector_param = -1,
         .actor = _actor,
@@ -66,6 +72,8 @@ void Plug_editor::on_gui_create() {
 }
 
 void Plug_editor::on_gui_show(const Edit_context& context) {
+    if (!_environment) // create_gui_once was not called, or failed
+        return;
     _environment->edit_context = context;
     std::call_once(_prefs_once, [this] {
         _prefs =
@@ -122,14 +130,7 @@ void Plug_editor::on_dark_mode_changed(const View_event& event) {
 void Plug_editor::draw_frame(zui::Frame_context& frame) {
     if (!_environment || frame.canvas == nullptr)
         return;
-    const double ps = frame.pixel_scale;
-    frame.canvas->drawRect(
-        SkRect::MakeWH(static_cast<float>(frame.size.width * ps), static_cast<float>(frame.size.height * ps)),
-        [&] {
-            SkPaint paint;
-            paint.setColor(_environment->dark ? SK_ColorBLACK : SK_ColorWHITE);
-            return paint;
-        }());
+    fill(*frame.canvas, frame.size, frame.pixel_scale, _environment->dark ? SK_ColorBLACK : SK_ColorWHITE);
     if (!_shown)
         return;
     _remember(frame);

@@ -22,6 +22,9 @@
 
 namespace moxa {
 
+/// The size of the editor's design, in design units; views open at it unless the host chose another.
+inline constexpr View_size editor_design_size{316, 240};
+
 /// What the last frame of a view showed, kept for the frame that ends its gestures when the view goes.
 struct Shown_frame {
     std::array<double, product_param_count> values{};
