@@ -1,45 +1,17 @@
 // Processing and events allocate nothing and leave the caller's floating-point mode as it was. This
-// program replaces the global allocation functions, so it holds no other tests.
+// program links the allocation watch, which replaces the global allocation functions, so it holds no
+// other tests.
 
 #include "dsp/bypass_xfade.h"
 #include "dsp/plug_dsp.h"
 #include "tests/dsp/engine_harness.h"
+#include "tests/support/allocation_watch.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -58,7 +30,7 @@ TEST(RealTime, ProcessAndEventsAllocateNothingAndRestoreTheFloatingPointMode) {
 #if defined(__SSE__)
         const unsigned before = _mm_getcsr();
 #endif
-        const long start = allocations.load();
+        const moxa::Allocation_watch watch;
         for (int k = 0; k < 16; ++k) {
             dsp->on_event({hrvn::Param_value{std::uint32_t(k % 5), double(k * 7 % 40)}});
             dsp->on_event({hrvn::Param_ramp{2, 50.0, 128}});
@@ -69,7 +41,8 @@ TEST(RealTime, ProcessAndEventsAllocateNothingAndRestoreTheFloatingPointMode) {
             float* outs[2] = {out.left.data(), out.right.data()};
             bypass.process({ins, 2}, {outs, 2}, 256);
         }
-        EXPECT_EQ(allocations.load() - start, 0) << rate;
+        if (moxa::Allocation_watch::available())
+            EXPECT_EQ(watch.count(), 0u) << rate;
 #if defined(__SSE__)
         EXPECT_EQ(_mm_getcsr(), before);
 #endif

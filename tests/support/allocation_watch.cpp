@@ -1,4 +1,4 @@
-#include "tests/formats/vst3/allocation_watch.h"
+#include "tests/support/allocation_watch.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,6 +1,6 @@
 #pragma once
 // Counts the allocations this thread makes while a watch is alive (operator new is replaced in
-// allocation_watch.cpp for the test programs that link it).
+// allocation_watch.cpp for the test programs that link pelmot_allocation_watch).
 
 #include <cstddef>
 

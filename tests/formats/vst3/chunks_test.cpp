@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/formats/vst3/allocation_watch.h"
+#include "tests/support/allocation_watch.h"
 
 namespace moxa {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/formats/vst3/allocation_watch.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/formats/vst3/processor_harness.h"
 
 #include "core/param_values.h"
