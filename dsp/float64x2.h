@@ -72,13 +72,21 @@ inline float64x2 abs(float64x2 a) {
     return float64x2{reinterpret_cast<f64v>(bits)};
 }
 
-/// As std::max(a, b) per lane: b when a < b, else a.
+/// As std::max(a, b) per lane: b when a < b, else a (maxpd(b, a) is exactly that, NaN and zeros alike).
 inline float64x2 max(float64x2 a, float64x2 b) {
+#if defined(__SSE2__)
+    return float64x2{_mm_max_pd(b.v, a.v)};
+#else
     return select(less(a, b), b, a);
+#endif
 }
 /// As std::min(a, b) per lane: b when b < a, else a.
 inline float64x2 min(float64x2 a, float64x2 b) {
+#if defined(__SSE2__)
+    return float64x2{_mm_min_pd(b.v, a.v)};
+#else
     return select(less(b, a), b, a);
+#endif
 }
 inline float64x2 clamp(float64x2 x, float64x2 lo, float64x2 hi) {
     return min(max(x, lo), hi);
