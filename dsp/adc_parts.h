@@ -103,6 +103,19 @@ struct Blit_osc {
                (wrapped[std::size_t(i) + 1] - wrapped[std::size_t(i)]) * (p - double(i));
     }
 
+    /// table_at_position for two positions at once, lane by lane the same arithmetic.
+    wvx::float64x2 table_at_positions(wvx::float64x2 p) const {
+#if defined(__SSE2__)
+        const __m128i i = _mm_cvttpd_epi32(p.v);
+        const __m128d a = _mm_loadu_pd(&wrapped[std::size_t(_mm_cvtsi128_si32(i))]);
+        const __m128d b = _mm_loadu_pd(&wrapped[std::size_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)))]);
+        const wvx::float64x2 lo{_mm_unpacklo_pd(a, b)}, hi{_mm_unpackhi_pd(a, b)};
+        return lo + (hi - lo) * (p - wvx::float64x2{_mm_cvtepi32_pd(i)});
+#else
+        return {table_at_position(p.left()), table_at_position(p.right())};
+#endif
+    }
+
     /// n samples into out, with frequency f (as set_frequency(f, rate) before each): M and P hold
     /// throughout, the increment is taken at each period's start.
     void run(double f, double rate, double* out, std::size_t n) {
@@ -128,8 +141,10 @@ struct Blit_osc {
             // M pi phase / 2 pi and pi phase / 2 pi, in cycles of the table; 1023 pi phase / 2 pi is
             // its position.
             const double a = ph * half_m;
-            const double s1 = table_at(a - double(std::int64_t(a)));
-            const double s2 = table_at_position(ph * 511.5) * period;
+            const wvx::float64x2 both =
+                table_at_positions({(a - double(std::int64_t(a))) * 1023.0, ph * 511.5});
+            const double s1 = both.left();
+            const double s2 = both.right() * period;
             out[i] = std::fabs(s2) > double(1e-6f) ? s1 / s2 : floor_value;
             ph += inc;
             ph -= double(std::int64_t(ph));
@@ -153,7 +168,9 @@ struct Blit_osc {
         phase -= zpk::floor_small(phase);
         return value;
     }
-    float64x2 next() { return float64x2{next_value()}; }
+    float64x2 next() {
+        return float64x2{next_value()};
+    }
 };
 
 /// First-order antiderivative antialiasing around a memoryless shaper.
