@@ -38,7 +38,7 @@ Lanczos_weights Lanczos_delay::weights(double fraction) const {
         const double p = (t + 4.0) * 0.125 * 1023.0;
         const int i = int(p);
         const int next = i < 1023 ? i + 1 : 0;
-        w[k + 3] = table_[i] + (table_[next] - table_[i]) * (p - double(i));
+        w[k + 3] = float64x2{table_[i] + (table_[next] - table_[i]) * (p - double(i))};
     }
     return w;
 }

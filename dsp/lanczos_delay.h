@@ -18,7 +18,8 @@ using Lanczos_table = std::array<double, 1024>;
 void make_lanczos_table(Lanczos_table& table);
 
 /// The eight tap weights for a fractional position f, taps k = -3 .. 4.
-using Lanczos_weights = std::array<double, 8>;
+/// (Both lanes of each pair hold the same weight.)
+using Lanczos_weights = std::array<float64x2, 8>;
 
 class Lanczos_delay {
 public:

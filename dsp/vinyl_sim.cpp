@@ -183,8 +183,8 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
         std::uint64_t cs = crackle_rng.state, hl = hiss_left.state, hr = hiss_right.state;
         double progress = crackle.progress, step = crackle.step;
         const double cspan = crackle_rng.hi - crackle_rng.lo, clo = crackle_rng.lo;
-        const double lspan = hiss_left.hi - hiss_left.lo, llo = hiss_left.lo;
-        const double rspan = hiss_right.hi - hiss_right.lo, rlo = hiss_right.lo;
+        const float64x2 hiss_span{hiss_left.hi - hiss_left.lo, hiss_right.hi - hiss_right.lo};
+        const float64x2 hiss_lo{hiss_left.lo, hiss_right.lo};
         auto draw = [](std::uint64_t& state, double span, double lo) {
             state = state * 6364136223846793005ull + 1442695040888963407ull;
             return double(std::int64_t(state >> 11)) * 0x1p-53 * span + lo;
@@ -204,7 +204,11 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
             }
             pulse[i] = float64x2{progress < 1.0 ? 1.0 : 0.0};
             progress += step;
-            out[i] = float64x2{draw(hl, lspan, llo) * scale, draw(hr, rspan, rlo) * scale};
+            // Both hiss draws as one pair: the same arithmetic lane by lane.
+            hl = hl * 6364136223846793005ull + 1442695040888963407ull;
+            hr = hr * 6364136223846793005ull + 1442695040888963407ull;
+            const float64x2 k{double(std::int64_t(hl >> 11)), double(std::int64_t(hr >> 11))};
+            out[i] = (k * 0x1p-53 * hiss_span + hiss_lo) * scale;
         }
         crackle_rng.state = cs;
         hiss_left.state = hl;
