@@ -37,14 +37,17 @@ struct Dry_delay {
         std::uint64_t p = std::uint64_t(write_position);
         float64x2 s = state;
         const float64x2 c{coefficient};
-        for (std::size_t i = 0; i < n; ++i) {
-            r[p & mask] = x[i];
-            --p;
-            const float64x2 a = r[(whole + 1 + p) & mask];
-            if (fraction == 0.0) {
-                out[i] = a;
-            } else {
-                s = c * (a - s) + r[(whole + 2 + p) & mask];
+        if (fraction == 0.0) {
+            for (std::size_t i = 0; i < n; ++i) {
+                r[p & mask] = x[i];
+                --p;
+                out[i] = r[(whole + 1 + p) & mask];
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                r[p & mask] = x[i];
+                --p;
+                s = c * (r[(whole + 1 + p) & mask] - s) + r[(whole + 2 + p) & mask];
                 out[i] = s;
             }
         }

@@ -111,7 +111,9 @@ inline float64x2 trunc_small(float64x2 x) {
 /// Floor per lane, for |x| < 2^31.
 inline float64x2 floor_small(float64x2 x) {
     const float64x2 t = trunc_small(x);
-    return select(less(x, t), t - 1.0, t);
+    // t - 1 where truncation went up: t plus -1 in those lanes.
+    const i64v minus_one = reinterpret_cast<i64v>(float64x2{-1.0}.v) & less(x, t);
+    return t + float64x2{reinterpret_cast<f64v>(minus_one)};
 }
 
 } // namespace wvx

@@ -34,9 +34,9 @@ Float_range range_of(const moxa::Param_kind& kind) {
         kind);
 }
 
-/// Host samples are finite or count as silence.
-inline double finite_or_zero(float x) {
-    return std::isfinite(x) ? double(x) : 0.0;
+/// Host samples are finite or count as silence: x - x is 0 exactly for finite x, NaN otherwise.
+inline float64x2 finite_or_zero(float64x2 x) {
+    return wvx::select((x - x).v == 0.0, x, float64x2{0.0});
 }
 
 /// Back to the host's float within its range: the dry path's all-pass can overshoot an input near the
@@ -189,7 +189,7 @@ void Plug_dsp::process(Process_block& b) {
     for (std::int64_t start = 0; start < total; start += std::int64_t(chunk_size)) {
         const std::size_t n = std::size_t(std::min<std::int64_t>(total - start, std::int64_t(chunk_size)));
         for (std::size_t i = 0; i < n; ++i)
-            chunk_[i] = float64x2{finite_or_zero(in_left[start + i]), finite_or_zero(in_right[start + i])};
+            chunk_[i] = finite_or_zero(float64x2{in_left[start + i], in_right[start + i]});
         _run(chunk_.data(), n, input_peak, output_peak);
         float* left = out[0] + start;
         if (out_count >= 2) {
