@@ -14,10 +14,11 @@ PELMOT_JOBS="${PELMOT_JOBS:-$(nproc)}"
 export PELMOT_JOBS
 
 pelmot_step_number=0
-# Announces the next step: "==> [2/5] Fetching the library sources".
+# Announces the next step with the time since the start: "==> [2/5] Fetching the library sources (0:04)".
 pelmot_step() {
     pelmot_step_number=$((pelmot_step_number + 1))
-    printf '\n==> [%d/%d] %s\n' "$pelmot_step_number" "$pelmot_step_count" "$*"
+    printf '\n==> [%d/%d] %s (%d:%02d)\n' "$pelmot_step_number" "$pelmot_step_count" "$*" \
+        $((SECONDS / 60)) $((SECONDS % 60))
 }
 
 pelmot_fail() {
