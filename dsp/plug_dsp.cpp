@@ -136,7 +136,11 @@ void Plug_dsp::_run(float64x2* x, std::size_t n, float& input_peak, float& outpu
         if (phase == 0)
             _tick();
         // Up to the next tick the settings stand still: the chain runs the stretch stage by stage.
-        const std::size_t len = std::min<std::size_t>(n - pos, tick_mask_ + 1 - phase);
+        // With every smoother at rest the ticks in between change nothing, and the stretch runs on.
+        const bool resting = std::all_of(smoothers_.begin(), smoothers_.end(), [](const Linear_ramp& r) {
+            return r.remaining == 0 && r.current == r.target;
+        });
+        const std::size_t len = resting ? n - pos : std::min<std::size_t>(n - pos, tick_mask_ + 1 - phase);
         float64x2* wet = x + pos;
         // Switched fully on, the mix is the wet signal alone (dry times 0 plus wet times 1).
         const bool fully_on = enable_.remaining == 0 && enable_.target == 1.0f && enable_.current == 1.0f;
