@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace hrvn {
 
@@ -199,20 +200,27 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
 
     // While the amount moves, its curve for every sample first, two samples at a time.
     constexpr std::size_t max_run = 128;
-    std::array<Curve, max_run> curves;
+    // One array per value, so that a pair of samples' values is stored as it comes.
+    alignas(16) std::array<double, max_run + 1> ratios, uppers, outputs, lowers, knees;
     std::array<float64x2, max_run> makeups;
     if (Moving) {
-        std::array<double, max_run + 1> am;
+        std::array<double, max_run + 2> am;
         for (std::size_t i = 0; i < n; ++i) {
             am[i] = amount_.process(s.amount);
             makeups[i] = makeup_.process(makeup_target);
         }
         am[n] = am[n - 1];
+        am[n + 1] = am[n - 1];
         for (std::size_t i = 0; i < n; i += 2) {
             const Curve_pair cp = curve_pair(float64x2{am[i], am[i + 1]});
-            for (std::size_t lane = 0; lane < 2 && i + lane < n; ++lane)
-                curves[i + lane] = {cp.ratio[int(lane)], cp.upper[int(lane)], cp.output[int(lane)],
-                                    cp.lower[int(lane)], cp.knee_factor[int(lane)]};
+            auto put = [i](std::array<double, max_run + 1>& to, float64x2 v) {
+                std::memcpy(&to[i], &v, sizeof v);
+            };
+            put(ratios, cp.ratio);
+            put(uppers, cp.upper);
+            put(outputs, cp.output);
+            put(lowers, cp.lower);
+            put(knees, cp.knee_factor);
         }
         curve_valid_ = false;
     }
@@ -220,7 +228,7 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
     float64x2 p = peak_, q = smoothed_;
     for (std::size_t i = 0; i < n; ++i) {
         if (Moving) {
-            c = curves[i];
+            c = {ratios[i], uppers[i], outputs[i], lowers[i], knees[i]};
             mk = makeups[i];
         }
         const float64x2 gi = Moving && gains ? gains[i] : gi_still;

@@ -95,14 +95,11 @@ private:
     static void symmetric_run_fixed(const float64x2* taps, std::size_t, const float64x2* newest,
                                     const float64x2* oldest, float64x2* out, std::size_t stride,
                                     std::size_t n) {
-        float64x2 t[Count];
-        for (std::size_t j = 0; j < Count; ++j)
-            t[j] = taps[j];
         for (std::size_t k = 0; k < n; ++k) {
-            float64x2 sum = t[0] * (newest[k] + oldest[k]);
+            float64x2 sum = taps[0] * (newest[k] + oldest[k]);
 #pragma clang loop unroll(full)
             for (std::size_t j = 1; j < Count; ++j)
-                sum += t[j] * (newest[std::ptrdiff_t(k) - std::ptrdiff_t(j)] + oldest[k + j]);
+                sum += taps[j] * (newest[std::ptrdiff_t(k) - std::ptrdiff_t(j)] + oldest[k + j]);
             out[k * stride] = sum;
         }
     }
