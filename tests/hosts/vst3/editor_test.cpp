@@ -269,8 +269,13 @@ TEST_F(EditorHost, ClosingInMidDragEndsTheGestureAndTheNextViewStartsClean) {
 TEST_F(EditorHost, AViewIsSafeInAnyOrderAndNeverShowsAGrip) {
     EXPECT_EQ(window->first_corner, white) << "no resize grip, not even in the first paint";
 
-    IPtr<IPlugView> spare = owned(instance.controller->createView(ViewType::kEditor));
+    Instance fresh{48000, 512};
+    IPtr<IPlugView> spare = owned(fresh.controller->createView(ViewType::kEditor));
     ASSERT_TRUE(spare);
+    ViewRect size;
+    EXPECT_EQ(spare->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 316) << "a view never sized opens at the design size";
+    EXPECT_EQ(size.getHeight(), 240);
     EXPECT_EQ(spare->removed(), kResultOk) << "removed without attached";
     EXPECT_EQ(spare->attached(nullptr, kPlatformTypeHWND), kResultFalse);
     spare = nullptr;
