@@ -3,8 +3,11 @@
 //                        once its own store results show every key
 //   hold PATH EVENT      holds PATH under the exclusive lock, sets the named event EVENT_locked, and lets
 //                        go when EVENT_release is set
+//   opened PATH ADDRESS  adds a line with ADDRESS to PATH: the handler of an address the shell was asked to
+//   open
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -46,6 +49,24 @@ int hold(const std::wstring& path, const std::wstring& event) {
     return released ? 0 : 4;
 }
 
+int opened(const std::wstring& path, const std::wstring& address) {
+    FILE* file = _wfopen(path.c_str(), L"ab");
+    if (!file)
+        return 5;
+    const std::string utf8 = [&] {
+        std::string out(std::size_t(WideCharToMultiByte(CP_UTF8, 0, address.c_str(), int(address.size()),
+                                                        nullptr, 0, nullptr, nullptr)),
+                        '\0');
+        WideCharToMultiByte(CP_UTF8, 0, address.c_str(), int(address.size()), out.data(), int(out.size()),
+                            nullptr, nullptr);
+        return out;
+    }();
+    std::fwrite(utf8.data(), 1, utf8.size(), file);
+    std::fputc('\n', file);
+    std::fclose(file);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -54,5 +75,7 @@ int wmain(int argc, wchar_t** argv) {
         return store(argv[2], std::wcstol(argv[3], nullptr, 10));
     if (mode == L"hold" && argc == 4)
         return hold(argv[2], argv[3]);
+    if (mode == L"opened" && argc == 4)
+        return opened(argv[2], argv[3]);
     return 1;
 }
