@@ -1,7 +1,6 @@
 #include "formats/vst3/vst3_view.h"
 
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <thread>
 
@@ -63,7 +62,7 @@ tresult PLUGIN_API Vst3_view::attached(void* parent, Steinberg::FIDString type) 
         _editor->on_gui_show(Edit_context{&_actions, Format_code::vst3, &_state_adapter, &_history});
         _platform_view->attach(parent);
         _platform_view->on_show();
-    } catch (const std::exception&) {
+    } catch (...) {
         if (_platform_view)
             _close();
         return kResultFalse;
@@ -81,13 +80,20 @@ tresult PLUGIN_API Vst3_view::removed() {
 }
 
 void Vst3_view::_close() {
+    // Each step is taken whatever the one before did: above all the host must see the gestures it saw
+    // begin end, or its automation stays latched.
     try {
         _editor->on_gui_hide();
-        // The host saw these gestures begin; it must see them end, or its automation stays latched.
+    } catch (...) {
+    }
+    try {
         _gestures.end_all(_receiver);
-        _actions.clear();
+    } catch (...) {
+    }
+    _actions.clear();
+    try {
         _platform_view->on_hide();
-    } catch (const std::exception&) {
+    } catch (...) {
         // A clock thread that cannot be joined still goes with its window below.
     }
     _platform_view.reset();
