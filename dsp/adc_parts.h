@@ -119,57 +119,61 @@ struct Blit_osc {
     /// n samples into out, with frequency f (as set_frequency(f, rate) before each): M and P hold
     /// throughout, the increment is taken at each period's start.
     void run(double f, double rate, double* out, std::size_t n) {
-        const double next_increment = f / rate;
-        if (!(phase >= 0.0 && increment >= 0.0 && next_increment >= 0.0)) {
-            // A phase that could run backwards: the general form.
-            for (std::size_t i = 0; i < n; ++i) {
-                pending = next_increment;
-                out[i] = next_value();
-            }
-            frequency = f;
-            return;
-        }
-        // From here the phase stays at or above 0, where floor is truncation.
+        frequency = f;
+        _run<true>(f / rate, out, n);
+    }
+
+    /// One sample, the same in both lanes; the pending increment, if any, is taken at a period's start.
+    double next_value() {
+        double v;
+        _run<false>(pending, &v, 1);
+        return v;
+    }
+    float64x2 next() {
+        return float64x2{next_value()};
+    }
+
+private:
+    /// Refresh: the pending increment is set to `incoming` before every sample (run's callers retune
+    /// every sample); otherwise the one pending stands until a period takes it.
+    template <bool Refresh>
+    void _run(double incoming, double* out, std::size_t n) {
+        const bool forward = phase >= 0.0 && increment >= 0.0 &&
+                             (Refresh ? incoming >= 0.0 : (pending >= 0.0 || pending == -1.0));
+        if (forward)
+            _loop<Refresh, true>(incoming, out, n);
+        else
+            _loop<Refresh, false>(incoming, out, n);
+    }
+
+    /// Forward: the phase stays at or above 0, where floor is truncation.
+    template <bool Refresh, bool Forward>
+    void _loop(double incoming, double* out, std::size_t n) {
+        auto fraction = [](double a) {
+            return a - (Forward ? double(std::int64_t(a)) : zpk::floor_small(a));
+        };
         const double half_m = harmonics * 0.5;
         const double floor_value = harmonics / period;
-        double ph = phase, inc = increment;
-        bool taken = false;
+        double ph = phase, inc = increment, pend = pending;
         for (std::size_t i = 0; i < n; ++i) {
-            taken = ph <= inc;
-            if (taken)
-                inc = next_increment;
-            // M pi phase / 2 pi and pi phase / 2 pi, in cycles of the table; 1023 pi phase / 2 pi is
-            // its position.
-            const double a = ph * half_m;
-            const wvx::float64x2 both =
-                table_at_positions({(a - double(std::int64_t(a))) * 1023.0, ph * 511.5});
+            if (Refresh)
+                pend = incoming;
+            if (ph <= inc && pend != -1.0) {
+                inc = pend;
+                pend = -1.0;
+            }
+            // M pi phase / 2 pi and pi phase / 2 pi in cycles of the table, times 1023 for its position.
+            const wvx::float64x2 both = table_at_positions(
+                {fraction(ph * half_m) * 1023.0, Forward ? ph * 511.5 : fraction(ph * 0.5) * 1023.0});
             const double s1 = both.left();
             const double s2 = both.right() * period;
             out[i] = std::fabs(s2) > double(1e-6f) ? s1 / s2 : floor_value;
             ph += inc;
-            ph -= double(std::int64_t(ph));
+            ph = fraction(ph);
         }
         phase = ph;
         increment = inc;
-        frequency = f;
-        pending = taken ? -1.0 : next_increment;
-    }
-
-    /// One sample, the same in both lanes.
-    [[gnu::always_inline]] double next_value() {
-        if (phase <= increment && pending != -1.0) {
-            increment = pending;
-            pending = -1.0;
-        }
-        const double s1 = table_sin(harmonics * zpk::pi * phase);
-        const double s2 = table_sin(zpk::pi * phase) * period;
-        const double value = std::fabs(s2) > double(1e-6f) ? s1 / s2 : harmonics / period;
-        phase += increment;
-        phase -= zpk::floor_small(phase);
-        return value;
-    }
-    float64x2 next() {
-        return float64x2{next_value()};
+        pending = pend;
     }
 };
 

@@ -4,6 +4,8 @@
 #include "dsp/fast_math.h"
 #include "dsp/float64x2.h"
 
+#include <cstddef>
+
 namespace zpk {
 
 using wvx::float64x2;
@@ -37,25 +39,49 @@ struct Svf {
     }
 
     float64x2 process(float64x2 x) {
-        const float64x2 hp = (x - (k + g) * s1 - s2) * h;
-        const float64x2 bp = g * hp + s1;
-        s1 = bp + g * hp;
-        const float64x2 lp = g * bp + s2;
-        s2 = lp + g * bp;
+        float64x2 y;
+        process(&x, &y, 1);
+        return y;
+    }
+
+    /// n samples of x into out (which may be x), the states held in registers.
+    void process(const float64x2* x, float64x2* out, std::size_t n) {
         switch (mode) {
         case lowpass:
-            return lp;
+            return _run<lowpass>(x, out, n);
         case highpass:
-            return hp;
+            return _run<highpass>(x, out, n);
         case bandpass:
-            return bp;
+            return _run<bandpass>(x, out, n);
         case bandpass_scaled:
-            return k * bp;
+            return _run<bandpass_scaled>(x, out, n);
         case notch:
-            return x - k * bp;
+            return _run<notch>(x, out, n);
         default:
-            return lp;
+            return _run<lowpass>(x, out, n);
         }
+    }
+
+private:
+    template <int Mode>
+    void _run(const float64x2* x, float64x2* out, std::size_t n) {
+        const float64x2 kg = k + g, gg = g, hh = h, kk = k;
+        float64x2 z1 = s1, z2 = s2;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float64x2 in = x[i];
+            const float64x2 hp = (in - kg * z1 - z2) * hh;
+            const float64x2 bp = gg * hp + z1;
+            z1 = bp + gg * hp;
+            const float64x2 lp = gg * bp + z2;
+            z2 = lp + gg * bp;
+            out[i] = Mode == lowpass           ? lp
+                     : Mode == highpass        ? hp
+                     : Mode == bandpass        ? bp
+                     : Mode == bandpass_scaled ? kk * bp
+                                               : in - kk * bp;
+        }
+        s1 = z1;
+        s2 = z2;
     }
 };
 

@@ -109,13 +109,28 @@ void Crackle_filter::start(double duration_s, float64x2 new_gain, float64x2 freq
 }
 
 float64x2 Crackle_filter::process() {
-    float64x2 y = resonant.process(float64x2{running() ? 1.0 : 0.0});
-    y = y * (amplitude * gain);
-    y = high_shelf.process(y);
-    y = low_shelf.process(y);
-    y = highpass.process(y);
-    progress += step;
+    float64x2 y;
+    process(&y, 1);
     return y;
+}
+
+void Crackle_filter::process(float64x2* out, std::size_t n) {
+    if (idle()) {
+        // Rung out and no pulse: silence until the next start. (The progress, already at 1 or
+        // above, is only ever compared with 1.)
+        silence();
+        std::fill(out, out + n, float64x2{0.0});
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = float64x2{running() ? 1.0 : 0.0};
+        progress += step;
+    }
+    resonant.process(out, n);
+    const float64x2 level = amplitude * gain;
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = out[i] * level;
+    zpk::process_cascade<3>({&high_shelf, &low_shelf, &highpass}, out, n);
 }
 
 bool Crackle_filter::idle() const {
@@ -162,48 +177,28 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
     const double threshold = crackle_density * 100.0 / double(sample_rate);
     const float f = std::sqrt(std::max(sample_rate / 48000.0f, 0.0f));
     const double scale = double(f) * hiss_gain;
+    const float64x2 level{crackle_density * double(0.707f)};
 
-    // Triggers, pulses and hiss sample by sample; the crackle filters then run over stretches with
-    // fixed coefficients, and not at all while they have rung out.
-    std::array<float64x2, max_run> pulse;
-    const bool was_idle = crackle.idle();
-    bool started = false;
-    std::size_t stretch = 0;
-    auto run_resonant = [&](std::size_t end) {
-        crackle.resonant.process(&pulse[stretch], end - stretch);
-        const float64x2 level = crackle.amplitude * crackle.gain;
-        for (std::size_t i = stretch; i < end; ++i)
-            pulse[i] = pulse[i] * level;
-        stretch = end;
-    };
+    // Triggers and hiss sample by sample; the crackle filter runs over the stretches between
+    // triggers, whose coefficients stand still.
+    std::array<float64x2, max_run> crackles;
     while (n > 0) {
         const std::size_t m = std::min(n, max_run);
-        stretch = 0;
-        // The streams and the pulse's progress in registers; a trigger hands them back first.
+        std::size_t stretch = 0;
+        // The streams in registers; a trigger hands the crackle stream back first.
         std::uint64_t cs = crackle_rng.state, hl = hiss_left.state, hr = hiss_right.state;
-        double progress = crackle.progress, step = crackle.step;
         const double cspan = crackle_rng.hi - crackle_rng.lo, clo = crackle_rng.lo;
         const float64x2 hiss_span{hiss_left.hi - hiss_left.lo, hiss_right.hi - hiss_right.lo};
         const float64x2 hiss_lo{hiss_left.lo, hiss_right.lo};
-        auto draw = [](std::uint64_t& state, double span, double lo) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            return double(std::int64_t(state >> 11)) * 0x1p-53 * span + lo;
-        };
         for (std::size_t i = 0; i < m; ++i) {
-            if (draw(cs, cspan, clo) < threshold) {
+            cs = cs * 6364136223846793005ull + 1442695040888963407ull;
+            if (double(std::int64_t(cs >> 11)) * 0x1p-53 * cspan + clo < threshold) {
+                crackle.process(&crackles[stretch], i - stretch);
+                stretch = i;
                 crackle_rng.state = cs;
-                crackle.progress = progress;
-                if (!crackle.running()) {
-                    run_resonant(i);
-                    started = true;
-                }
                 new_crackle();
                 cs = crackle_rng.state;
-                progress = crackle.progress;
-                step = crackle.step;
             }
-            pulse[i] = float64x2{progress < 1.0 ? 1.0 : 0.0};
-            progress += step;
             // Both hiss draws as one pair: the same arithmetic lane by lane.
             hl = hl * 6364136223846793005ull + 1442695040888963407ull;
             hr = hr * 6364136223846793005ull + 1442695040888963407ull;
@@ -213,17 +208,9 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
         crackle_rng.state = cs;
         hiss_left.state = hl;
         hiss_right.state = hr;
-        crackle.progress = progress;
-        if (was_idle && !started) {
-            crackle.silence();
-        } else {
-            run_resonant(m);
-            zpk::process_cascade<3>({&crackle.high_shelf, &crackle.low_shelf, &crackle.highpass},
-                                    pulse.data(), m);
-            const float64x2 level{crackle_density * double(0.707f)};
-            for (std::size_t i = 0; i < m; ++i)
-                out[i] = level * pulse[i] + out[i];
-        }
+        crackle.process(&crackles[stretch], m - stretch);
+        for (std::size_t i = 0; i < m; ++i)
+            out[i] = level * crackles[i] + out[i];
         out += m;
         n -= m;
     }

@@ -59,6 +59,8 @@ struct Crackle_filter {
     /// Starts a pulse unless one is running.
     void start(double duration_s, float64x2 new_gain, float64x2 frequency, float64x2 new_amplitude);
     float64x2 process();
+    /// n samples of the running pulse's sound; no pulse starts among them.
+    void process(float64x2* out, std::size_t n);
 
     bool running() const { return progress < 1.0; }
     /// Silent from here on until the next pulse: no pulse, every section rung out.
