@@ -278,6 +278,10 @@ TEST_F(EditorHost, AViewIsSafeInAnyOrderAndNeverShowsAGrip) {
     EXPECT_EQ(size.getHeight(), 240);
     EXPECT_EQ(spare->removed(), kResultOk) << "removed without attached";
     EXPECT_EQ(spare->attached(nullptr, kPlatformTypeHWND), kResultFalse);
+    EXPECT_EQ(GetWindow(window->host, GW_CHILD), window->editor) << "a refused view makes no window";
+    EXPECT_EQ(spare->attached(window->host, kPlatformTypeHWND), kResultOk);
+    EXPECT_EQ(spare->removed(), kResultOk);
+    EXPECT_EQ(spare->removed(), kResultOk) << "removed twice";
     spare = nullptr;
 
     window->move(166, 109);
