@@ -69,7 +69,8 @@ private:
     HWND _window = nullptr;
 };
 
-/// RGB of the screen in a window's rectangle, row by row, as the user sees it.
+/// RGB of a window and its frame, row by row, as the window drew itself: read from the window's own
+/// device context, so that another program's window in front of it does not change the picture.
 struct Screen_pixels {
     int width = 0;
     int height = 0;
@@ -87,8 +88,8 @@ inline Screen_pixels capture_window(HWND window) {
     out.width = r.right - r.left;
     out.height = r.bottom - r.top;
     out.bgra.assign(std::size_t(out.width) * std::size_t(out.height), 0);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
+    HDC source = GetWindowDC(window);
+    HDC memory = CreateCompatibleDC(source);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = out.width;
@@ -97,15 +98,15 @@ inline Screen_pixels capture_window(HWND window) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, out.width, out.height, screen, r.left, r.top, SRCCOPY);
+    BitBlt(memory, 0, 0, out.width, out.height, source, 0, 0, SRCCOPY);
     GdiFlush();
     std::copy_n(static_cast<const std::uint32_t*>(bits), out.bgra.size(), out.bgra.begin());
     SelectObject(memory, previous);
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, source);
     return out;
 }
 
