@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "core/product.h"
 #include "core/product_params.h"
 #include "ui/editor/info_panel.h"
 #include "ui/editor/plug_editor.h"
@@ -68,8 +69,8 @@ Node Plug_editor::layout_main(Layout_context context) {
         .gap = {8},
         .children =
             {
-                Shared_layouts::enable_panel("Pelmot", id(Product_param::enabled), layout_controls, context,
-                                             std::nullopt),
+                Shared_layouts::enable_panel(product::name, id(Product_param::enabled), layout_controls,
+                                             context, std::nullopt),
                 Column{
                     .width = Fixed{64},
                     .gap = {4},
