@@ -84,6 +84,7 @@ void Crackle_filter::prepare(float rate) {
     highpass.reset();
     low_shelf.reset();
     high_shelf.reset();
+    resting_ = false;
     highpass.set(zpk::normalized(zpk::design_highpass(200.0, double(0.707f), rate)));
     low_shelf.set(zpk::normalized(zpk::design_low_shelf(2500.0, double(0.707f), -8.5, rate)));
     high_shelf.set(zpk::normalized(zpk::design_high_shelf(6000.0, double(0.707f), 5.5, rate)));
@@ -96,6 +97,7 @@ void Crackle_filter::start(double duration_s, float64x2 new_gain, float64x2 freq
     gain = new_gain;
     amplitude = new_amplitude;
     progress = 0.0;
+    resting_ = false;
     step = 1.0 / (double(sample_rate) * duration_s);
     auto design = [this](double f) {
         const zpk::Cookbook_angle w = zpk::cookbook_angle(f, sample_rate);
@@ -114,11 +116,17 @@ float64x2 Crackle_filter::process() {
     return y;
 }
 
+void Crackle_filter::rest_if_idle() {
+    if (!resting_ && idle()) {
+        silence();
+        resting_ = true;
+    }
+}
+
 void Crackle_filter::process(float64x2* out, std::size_t n) {
-    if (idle()) {
+    if (resting_) {
         // Rung out and no pulse: silence until the next start. (The progress, already at 1 or
         // above, is only ever compared with 1.)
-        silence();
         std::fill(out, out + n, float64x2{0.0});
         return;
     }
@@ -155,6 +163,7 @@ void Vinyl_noise::prepare(float rate) {
     hiss_left.reset();
     hiss_right.reset();
     crackle.prepare(rate);
+    position_ = 0;
 }
 
 void Vinyl_noise::new_crackle() {
@@ -191,6 +200,11 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
         const float64x2 hiss_span{hiss_left.hi - hiss_left.lo, hiss_right.hi - hiss_right.lo};
         const float64x2 hiss_lo{hiss_left.lo, hiss_right.lo};
         for (std::size_t i = 0; i < m; ++i) {
+            if ((position_ + i) % rest_check_interval == 0) {
+                crackle.process(&crackles[stretch], i - stretch);
+                stretch = i;
+                crackle.rest_if_idle();
+            }
             cs = cs * 6364136223846793005ull + 1442695040888963407ull;
             if (double(std::int64_t(cs >> 11)) * 0x1p-53 * cspan + clo < threshold) {
                 crackle.process(&crackles[stretch], i - stretch);
@@ -211,6 +225,7 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
         crackle.process(&crackles[stretch], m - stretch);
         for (std::size_t i = 0; i < m; ++i)
             out[i] = level * crackles[i] + out[i];
+        position_ += m;
         out += m;
         n -= m;
     }

@@ -66,6 +66,13 @@ struct Crackle_filter {
     /// Silent from here on until the next pulse: no pulse, every section rung out.
     bool idle() const;
     void silence();
+    /// When idle, silences the sections and rests until the next start. Called at fixed sample
+    /// positions, so that the output does not depend on how the samples are split into blocks.
+    void rest_if_idle();
+    bool resting() const { return resting_; }
+
+private:
+    bool resting_ = false;
 };
 
 struct Vinyl_noise {
@@ -82,6 +89,12 @@ struct Vinyl_noise {
     /// n noise samples into out, as n calls of process.
     void process(float64x2* out, std::size_t n);
     void new_crackle();
+
+    static constexpr std::uint64_t rest_check_interval =
+        64; ///< samples between checks for a rung-out crackle
+
+private:
+    std::uint64_t position_ = 0; // samples since prepare
 };
 
 struct Tracing_delay {

@@ -275,3 +275,57 @@ TEST(Engine, TracksTheTransportWithoutTouchingTheSound) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace pelmot_test;
+
+/// A render with every parameter moving at fixed samples, in pieces of `piece`.
+Stereo automated(float rate, std::size_t piece) {
+    const std::size_t n = std::size_t(rate * 0.25f);
+    Stereo in(n), out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        in.left[i] = float(0.5 * std::sin(2.0 * 3.141592653589793 * 220.0 * double(i) / rate));
+        in.right[i] = float(0.3 * std::sin(2.0 * 3.141592653589793 * 330.0 * double(i) / rate));
+    }
+    struct Move {
+        std::size_t at;
+        std::uint32_t index;
+        double value;
+    };
+    const Move moves[] = {{0, 1, 40.0},        {0, 2, 60.0},           {n / 8, 3, 20.0},
+                          {n / 5, 4, 3.0},     {n / 3, 0, 0.0},        {n / 3 + 700, 0, 1.0},
+                          {n / 2, 4, 1.0},     {n / 2 + 3, 1, 0.0},    {2 * n / 3, 2, 100.0},
+                          {3 * n / 4, 3, 0.0}, {3 * n / 4 + 1, 4, 0.0}};
+    auto dsp = prepared(rate);
+    float meters[2] = {};
+    std::size_t pos = 0, next = 0;
+    while (pos < n) {
+        while (next < std::size(moves) && moves[next].at <= pos) {
+            dsp->on_event({hrvn::Param_value{moves[next].index, moves[next].value}});
+            ++next;
+        }
+        std::size_t end = std::min(n, pos + piece);
+        if (next < std::size(moves))
+            end = std::min(end, moves[next].at);
+        run_engine(*dsp, in, out, end - pos, meters, pos, end - pos);
+        pos = end;
+    }
+    return out;
+}
+
+TEST(Engine, BlockSizeMakesNoDifferenceAtAnyRate) {
+    for (float rate : {32000.0f, 44100.0f, 88200.0f, 176400.0f}) {
+        const Stereo a = automated(rate, 1);
+        for (std::size_t piece : {7u, 333u, 4096u}) {
+            const Stereo b = automated(rate, piece);
+            for (std::size_t i = 0; i < a.left.size(); ++i) {
+                ASSERT_TRUE(std::isfinite(b.left[i]) && std::isfinite(b.right[i])) << rate << " " << i;
+                ASSERT_EQ(a.left[i], b.left[i]) << rate << " " << piece << " " << i;
+                ASSERT_EQ(a.right[i], b.right[i]) << rate << " " << piece << " " << i;
+            }
+        }
+    }
+}
+
+} // namespace
