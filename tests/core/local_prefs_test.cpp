@@ -1,7 +1,7 @@
 #include "core/local_prefs.h"
 #include "core/product.h"
 
-#include "test_locked_file.h"
+#include "tests/core/test_locked_file.h"
 
 #include <gtest/gtest.h>
 

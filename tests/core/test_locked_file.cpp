@@ -1,4 +1,4 @@
-#include "test_locked_file.h"
+#include "tests/core/test_locked_file.h"
 
 #include "core/locked_file.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/param_values.h"
 #include "core/product_params.h"
-#include "zui_fixture.h"
+#include "tests/ui/zui/zui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "ui/zui/shared_layouts.h"
 #include "ui/zui/stepped_control.h"
 
-#include "zui_fixture.h"
+#include "tests/ui/zui/zui_fixture.h"
 
 #include "include/core/SkCanvas.h"
 

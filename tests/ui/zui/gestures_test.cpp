@@ -1,6 +1,6 @@
 #include "ui/zui/gestures.h"
 
-#include "zui_fixture.h"
+#include "tests/ui/zui/zui_fixture.h"
 
 #include <gtest/gtest.h>
 

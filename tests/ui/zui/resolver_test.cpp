@@ -1,7 +1,7 @@
 #include "ui/zui/layout_resolver.h"
 
+#include "tests/ui/zui/zui_fixture.h"
 #include "ui/zui/requests.h"
-#include "zui_fixture.h"
 
 #include <gtest/gtest.h>
 

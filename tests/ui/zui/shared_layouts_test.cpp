@@ -3,7 +3,7 @@
 #include "ui/zui/shared_layouts.h"
 
 #include "core/product_params.h"
-#include "zui_fixture.h"
+#include "tests/ui/zui/zui_fixture.h"
 
 #include "include/core/SkCanvas.h"
 

@@ -5,7 +5,7 @@
 #include "ui/zui/peak_meter.h"
 #include "ui/zui/text.h"
 
-#include "zui_fixture.h"
+#include "tests/ui/zui/zui_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zui_fixture.h"
+#include "tests/ui/zui/zui_fixture.h"
 
 #include "core/product_params.h"
 #include "platform/win/embedded_fonts.h"
