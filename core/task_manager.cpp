@@ -95,6 +95,7 @@ Task_manager::Task_manager() : hooks_(std::make_shared<Shutdown_hook::List>()) {
     actor_thread_ = std::thread([queue = &actor_queue_] { _actor_loop(*queue); });
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): on the actor or the worker the refused join ends the program
 Task_manager::~Task_manager() {
     _run_shutdown_hooks();
     stop_actor();
@@ -115,6 +116,7 @@ void Task_manager::_run_shutdown_hooks() {
         try {
             stop();
         } catch (...) {
+            // A failing hook must not keep the others from stopping what they own.
         }
     }
 }

@@ -21,6 +21,7 @@ Worker_pool::Worker_pool(std::size_t queue_count) {
     }
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): on a worker the refused join ends the program
 Worker_pool::~Worker_pool() {
     stop();
 }

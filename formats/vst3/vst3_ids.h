@@ -34,7 +34,7 @@ enum class Vst3_param : std::uint32_t {
     bypass = 0x60000001,
 };
 
-inline constexpr std::uint32_t meter_param(std::uint32_t index) {
+constexpr std::uint32_t meter_param(std::uint32_t index) {
     return static_cast<std::uint32_t>(Vst3_param::meter) + index;
 }
 
