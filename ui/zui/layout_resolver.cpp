@@ -258,27 +258,25 @@ void Layout_resolver::open_popover(const Popover_request& request, moxa::View_si
     if (_hint || _dismissing)
         return;
     _rebuild = true;
-    const Popover_placement placed = place_popover(request, window);
-    if (!_popover)
-        _popover.emplace();
-    _popover->request = request;
-    _popover->placement = placed.placement;
-    _popover->side = placed.side;
-    resolve(_popover->layer, request.content);
-    _popover->layer.layout(placed.placement, _environment->scale, !_debug);
+    _open_layer(_popover, request, window);
 }
 
 void Layout_resolver::open_hint(const Popover_request& request, moxa::View_size window) {
     if (_popover || _dismissing)
         return;
+    _open_layer(_hint, request, window);
+}
+
+void Layout_resolver::_open_layer(std::optional<Popover_layer>& layer, const Popover_request& request,
+                                  moxa::View_size window) {
     const Popover_placement placed = place_popover(request, window);
-    if (!_hint)
-        _hint.emplace();
-    _hint->request = request;
-    _hint->placement = placed.placement;
-    _hint->side = placed.side;
-    resolve(_hint->layer, request.content);
-    _hint->layer.layout(placed.placement, _environment->scale, !_debug);
+    if (!layer)
+        layer.emplace();
+    layer->request = request;
+    layer->placement = placed.placement;
+    layer->side = placed.side;
+    resolve(layer->layer, request.content);
+    layer->layer.layout(placed.placement, _environment->scale, !_debug);
 }
 
 void Layout_resolver::open_modal(const Modal_request& request, moxa::View_size window) {

@@ -82,6 +82,9 @@ private:
     bool _grip_enabled() const;
     void _grip_moved(const moxa::Drag_recognizer::Info& info, bool ended);
     void _layout_for_size(moxa::View_size window);
+    /// Places a pop-over or hint layer beside its anchor and lays out its content.
+    void _open_layer(std::optional<Popover_layer>& layer, const Popover_request& request,
+                     moxa::View_size window);
     void _draw_popover_frame(const Frame_context& frame, const Popover_layer& layer, bool hint);
     void _draw_modal_backdrop(const Frame_context& frame);
     void _draw_grip(const Frame_context& frame);
