@@ -234,4 +234,20 @@ TEST(Tilt, FallsByTheDesignedSlopeBetweenItsFrequencies) {
     EXPECT_NEAR(low - high, 48.0, 1.0);
 }
 
+TEST(Tilt, StaysStableWhereItsTopFrequencyPassesHalfTheRate) {
+    // Below about 7 kHz the highest pole (near 3.6 kHz) lies above half the rate; it is held below it.
+    for (float rate : {2000.0f, 4000.0f, 6000.0f, 16000.0f}) {
+        Tilt_filter t;
+        t.prepare(rate);
+        design_tilt(t, -24.0, 20.0, 20000.0);
+        double peak = 0.0;
+        for (int i = 0; i < 20000; ++i)
+            peak = std::max(peak, std::fabs(t.process(i == 0 ? 1.0 : 0.0)));
+        for (const Tilt_filter::Section& s : t.sections)
+            EXPECT_LT(std::fabs(s.a1), 1.0) << rate;
+        EXPECT_TRUE(std::isfinite(peak));
+        EXPECT_LT(peak, 10.0) << rate;
+    }
+}
+
 } // namespace
