@@ -1,6 +1,7 @@
 #include "platform/win/typeface_registry.h"
 
 #include "include/core/SkData.h"
+#include "include/core/SkGraphics.h"
 #include "include/ports/SkTypeface_win.h"
 
 namespace moxa {
@@ -13,6 +14,15 @@ Typeface_registry::Typeface_registry(std::span<const Embedded_font> fonts)
             font.data, font.size, [](const void*, void*) {}, nullptr);
         _typefaces[font.key] = _font_manager ? _font_manager->makeFromData(std::move(data), 0) : nullptr;
     }
+}
+
+Typeface_registry::~Typeface_registry() {
+    if (_typefaces.empty())
+        return;
+    _typefaces.clear();
+    // Skia's process-wide glyph cache holds a reference to the typeface of every size drawn; purged,
+    // the typefaces (and their DirectWrite faces) are freed now instead of piling up per editor.
+    SkGraphics::PurgeFontCache();
 }
 
 std::optional<SkFont> Typeface_registry::make_font(const std::string& key, double size, double scale) const {
