@@ -10,6 +10,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -220,35 +221,148 @@ std::string c_locale() {
     return name ? name : "";
 }
 
+namespace {
+
+struct UNICODE_STRING_VIEW {
+    USHORT length;
+    USHORT maximum_length;
+    const wchar_t* buffer;
+};
+
+template <class Each>
+void each_thread(Each&& each) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    const DWORD self = GetCurrentProcessId();
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == self)
+            each(entry.th32ThreadID);
+    CloseHandle(snapshot);
+}
+
+void* thread_start(DWORD id) {
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    constexpr int start_address_class = 9;
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    void* start = nullptr;
+    if (HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id)) {
+        if (query)
+            query(thread, start_address_class, &start, sizeof start, nullptr);
+        CloseHandle(thread);
+    }
+    return start;
+}
+
+HMODULE module_at(void* address) {
+    HMODULE module = nullptr;
+    if (address)
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(address), &module);
+    return module;
+}
+
+bool started_in_this_program(DWORD id) {
+    return module_at(thread_start(id)) == GetModuleHandleW(nullptr);
+}
+
+BOOL CALLBACK count_child(HWND, LPARAM counter) {
+    ++*reinterpret_cast<unsigned long*>(counter);
+    return TRUE;
+}
+
+BOOL CALLBACK count_window(HWND window, LPARAM counter) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) {
+        ++*reinterpret_cast<unsigned long*>(counter);
+        EnumChildWindows(window, count_child, counter);
+    }
+    return TRUE;
+}
+
+} // namespace
+
 Resource_counts resource_counts() {
     Resource_counts counts;
     HANDLE process = GetCurrentProcess();
     DWORD handles = 0;
-    if (GetProcessHandleCount(process, &handles))
+    if (GetProcessHandleCount(process, &handles) && handles > 0) {
         counts.handles = handles;
+    } else {
+        for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+            DWORD flags = 0;
+            if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+                ++counts.handles;
+        }
+    }
     counts.gdi_objects = GetGuiResources(process, GR_GDIOBJECTS);
     counts.user_objects = GetGuiResources(process, GR_USEROBJECTS);
+    EnumWindows(count_window, reinterpret_cast<LPARAM>(&counts.windows));
     PROCESS_MEMORY_COUNTERS_EX memory{};
     memory.cb = sizeof memory;
     if (K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory))
-        counts.private_bytes = memory.PrivateUsage;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot != INVALID_HANDLE_VALUE) {
-        THREADENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        const DWORD self = GetCurrentProcessId();
-        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-            if (entry.th32OwnerProcessID == self)
-                ++counts.threads;
-        CloseHandle(snapshot);
-    }
+        counts.committed_bytes = memory.PrivateUsage > 0 ? memory.PrivateUsage : memory.PagefileUsage;
+    // GoogleTest starts a watcher thread of its own for threads that used its assertions; that one
+    // and any other started in this program apart from the caller are the host's, not the plug-in's.
+    each_thread([&](DWORD id) {
+        if (id == GetCurrentThreadId() || !started_in_this_program(id))
+            ++counts.threads;
+    });
     return counts;
 }
 
 std::string describe(const Resource_counts& c) {
     std::ostringstream out;
-    out << c.threads << " threads, " << c.handles << " handles, " << c.gdi_objects << " GDI objects, "
-        << c.user_objects << " USER objects, " << c.private_bytes / 1024 << " KiB private";
+    out << c.threads << " threads, " << c.handles << " handles, " << c.windows << " windows, "
+        << c.gdi_objects << " GDI and " << c.user_objects << " USER objects, " << c.committed_bytes / 1024
+        << " KiB committed";
+    return out.str();
+}
+
+std::string thread_origins() {
+    std::ostringstream out;
+    each_thread([&](DWORD id) {
+        void* start = thread_start(id);
+        wchar_t name[MAX_PATH] = L"?";
+        if (HMODULE module = module_at(start))
+            GetModuleFileNameW(module, name, MAX_PATH);
+        char text[MAX_PATH];
+        WideCharToMultiByte(CP_UTF8, 0, name, -1, text, sizeof text, nullptr, nullptr);
+        out << id << ": " << start << " " << text << "\n";
+    });
+    return out.str();
+}
+
+std::string handle_types() {
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+    constexpr int type_information_class = 2;
+    static const auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    std::map<std::string, int> types;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        const auto handle = reinterpret_cast<HANDLE>(value);
+        if (!GetHandleInformation(handle, &flags))
+            continue;
+        alignas(8) unsigned char buffer[1024] = {};
+        std::string name = "?";
+        if (query && query(handle, type_information_class, buffer, sizeof buffer, nullptr) >= 0) {
+            // The information starts with the type's name as a counted UTF-16 string.
+            const auto* text = reinterpret_cast<const UNICODE_STRING_VIEW*>(buffer);
+            name.clear();
+            for (USHORT i = 0; i < text->length / 2; ++i)
+                name += static_cast<char>(text->buffer[i]);
+        }
+        ++types[name];
+    }
+    std::ostringstream out;
+    for (const auto& [name, count] : types)
+        out << name << " " << count << ", ";
     return out.str();
 }
 

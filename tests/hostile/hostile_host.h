@@ -120,16 +120,22 @@ std::string describe(const Fp_mode& mode);
 /// The C runtime's locale of every category, as one text.
 std::string c_locale();
 
-/// What the process holds; a count that Wine cannot give is 0.
+/// What the process holds. Wine gives no GDI or USER object counts (they read 0) and no handle count,
+/// so the handles are counted by asking each handle value, and the windows are counted instead.
 struct Resource_counts {
     unsigned long handles = 0;
     unsigned long gdi_objects = 0;
     unsigned long user_objects = 0;
+    unsigned long windows = 0; ///< this process's top-level windows and all their descendants
     unsigned long threads = 0;
-    std::uint64_t private_bytes = 0;
+    std::uint64_t committed_bytes = 0;
 };
 Resource_counts resource_counts();
 std::string describe(const Resource_counts& counts);
+/// Where each of the process's threads started: the module of its start address.
+std::string thread_origins();
+/// The process's handles counted by object type ("Event 12, Key 3, ...").
+std::string handle_types();
 
 /// Waits until the thread count is at most `threads` or the deadline passes (threads that were asked
 /// to stop end a little later); returns the counts then.
