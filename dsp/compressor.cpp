@@ -38,23 +38,23 @@ void Detector::set_times(double attack_ms, double release_ms) {
 }
 
 void Detector::process(const float64x2* v, float64x2* out, std::size_t n) {
-    constexpr std::size_t max_run = 128;
-    std::array<float64x2, max_run> rectified, released;
-    while (n > 0) {
-        const std::size_t m = std::min(n, max_run);
-        for (std::size_t i = 0; i < m; ++i)
-            rectified[i] = wvx::abs(v[i]);
-        attack_.process(rectified.data(), out, m);
-        release_.process(rectified.data(), released.data(), m);
-        for (std::size_t i = 0; i < m; ++i)
-            out[i] = wvx::max(out[i], released[i]);
-        lowpass_.process(out, m);
-        for (std::size_t i = 0; i < m; ++i)
-            out[i] = wvx::clamp(zpk::half_pi * out[i], 0.0, 1.0);
-        v += m;
-        out += m;
-        n -= m;
+    // Both followers (lowpass, never switched) in one pass, their states in registers.
+    const float64x2 kga = attack_.k + attack_.g, ga = attack_.g, ha = attack_.h;
+    const float64x2 kgr = release_.k + release_.g, gr = release_.g, hr = release_.h;
+    float64x2 a1 = attack_.s1, a2 = attack_.s2, r1 = release_.s1, r2 = release_.s2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float64x2 u = wvx::abs(v[i]);
+        const float64x2 ya = zpk::Svf::step(u, kga, ga, ha, a1, a2).lp;
+        const float64x2 yr = zpk::Svf::step(u, kgr, gr, hr, r1, r2).lp;
+        out[i] = wvx::max(ya, yr);
     }
+    attack_.s1 = a1;
+    attack_.s2 = a2;
+    release_.s1 = r1;
+    release_.s2 = r2;
+    lowpass_.process(out, n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = wvx::clamp(zpk::half_pi * out[i], 0.0, 1.0);
 }
 
 // Compressor

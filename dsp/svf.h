@@ -62,23 +62,33 @@ struct Svf {
         }
     }
 
+    /// The recursion on states held by the caller (in registers over a run): k + g, g and h as
+    /// set() made them.
+    struct Outputs {
+        float64x2 hp, bp, lp;
+    };
+    [[gnu::always_inline]] static Outputs step(float64x2 x, float64x2 kg, float64x2 gg, float64x2 hh,
+                                               float64x2& z1, float64x2& z2) {
+        const float64x2 hp = (x - kg * z1 - z2) * hh;
+        const float64x2 bp = gg * hp + z1;
+        z1 = bp + gg * hp;
+        const float64x2 lp = gg * bp + z2;
+        z2 = lp + gg * bp;
+        return {hp, bp, lp};
+    }
+
 private:
     template <int Mode>
     void _run(const float64x2* x, float64x2* out, std::size_t n) {
         const float64x2 kg = k + g, gg = g, hh = h, kk = k;
         float64x2 z1 = s1, z2 = s2;
         for (std::size_t i = 0; i < n; ++i) {
-            const float64x2 in = x[i];
-            const float64x2 hp = (in - kg * z1 - z2) * hh;
-            const float64x2 bp = gg * hp + z1;
-            z1 = bp + gg * hp;
-            const float64x2 lp = gg * bp + z2;
-            z2 = lp + gg * bp;
-            out[i] = Mode == lowpass           ? lp
-                     : Mode == highpass        ? hp
-                     : Mode == bandpass        ? bp
-                     : Mode == bandpass_scaled ? kk * bp
-                                               : in - kk * bp;
+            const Outputs o = step(x[i], kg, gg, hh, z1, z2);
+            out[i] = Mode == lowpass           ? o.lp
+                     : Mode == highpass        ? o.hp
+                     : Mode == bandpass        ? o.bp
+                     : Mode == bandpass_scaled ? kk * o.bp
+                                               : x[i] - kk * o.bp;
         }
         s1 = z1;
         s2 = z2;
