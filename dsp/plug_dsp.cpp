@@ -46,6 +46,20 @@ inline float to_host(double x) {
     return float(std::clamp(x, -limit, limit));
 }
 
+/// Both lanes at once into the left and right host samples.
+inline void to_host(float64x2 x, float& left, float& right) {
+    constexpr double limit = std::numeric_limits<float>::max();
+    const float64x2 held = wvx::clamp(x, -limit, limit);
+#if defined(__SSE2__)
+    const __m128 f = _mm_cvtpd_ps(held.v);
+    _mm_store_ss(&left, f);
+    _mm_store_ss(&right, _mm_shuffle_ps(f, f, 1));
+#else
+    left = float(held.left());
+    right = float(held.right());
+#endif
+}
+
 } // namespace
 
 Plug_dsp::Plug_dsp() {
@@ -198,10 +212,8 @@ void Plug_dsp::process(Process_block& b) {
         float* left = out[0] + start;
         if (out_count >= 2) {
             float* right = out[1] + start;
-            for (std::size_t i = 0; i < n; ++i) {
-                left[i] = to_host(chunk_[i].left());
-                right[i] = to_host(chunk_[i].right());
-            }
+            for (std::size_t i = 0; i < n; ++i)
+                to_host(chunk_[i], left[i], right[i]);
         } else {
             for (std::size_t i = 0; i < n; ++i)
                 left[i] = to_host(chunk_[i].left());
