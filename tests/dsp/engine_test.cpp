@@ -199,6 +199,20 @@ TEST(Engine, NonFiniteInputCountsAsSilence) {
     }
 }
 
+TEST(Engine, InputAtTheFloatLimitLeavesFinite) {
+    auto dsp = prepared(44100.0f);
+    dsp->set_param(0, 0.0f); // the dry path alone, whose all-pass can overshoot
+    const std::size_t n = 4000;
+    Stereo in(n), out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        in.left[i] = in.right[i] =
+            (i / 3) % 2 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    float meters[2] = {};
+    run_engine(*dsp, in, out, 256, meters);
+    for (std::size_t i = 0; i < n; ++i)
+        ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i])) << i;
+}
+
 TEST(Engine, SlamBackToZeroNeverGoesNotANumber) {
     // Moves from 5 % to 0 end a rounding error below zero about half the time.
     auto dsp = prepared(48000.0f);
