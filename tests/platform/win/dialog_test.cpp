@@ -113,6 +113,21 @@ TEST_F(Text_input_dialog, TypedTextConfirmedWithEnterReachesTheUiThread) {
     EXPECT_EQ(find_dialog(), nullptr);
 }
 
+TEST_F(Text_input_dialog, OpensCentredOverTheEditorWindow) {
+    SetWindowPos(host.get(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    open();
+    RECT d{}, v{};
+    GetWindowRect(dialog, &d);
+    GetWindowRect(static_cast<HWND>(view->window()), &v);
+    EXPECT_NEAR((d.left + d.right) / 2, (v.left + v.right) / 2, 1);
+    EXPECT_NEAR((d.top + d.bottom) / 2, (v.top + v.bottom) / 2, 1);
+    EXPECT_TRUE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_FALSE(IsWindowEnabled(host.get())) << "modal over the host's window";
+    press(VK_ESCAPE);
+    worker_idle();
+    EXPECT_TRUE(IsWindowEnabled(host.get()));
+}
+
 TEST_F(Text_input_dialog, ConfirmingAnEmptyEditAnswersEmpty) {
     open();
     SendMessageW(dialog, WM_COMMAND, IDOK, 0);
