@@ -62,8 +62,9 @@ suite() {
     record "$preset: configure" pelmot_configure "$preset" "$@" || return 0
     # A target that does not build is a failure, but the tests of everything else still run.
     record "$preset: build" cmake --build "build/$preset" --parallel "$PELMOT_JOBS" -- -k 0 || true
+    # A test that hangs fails after five minutes instead of holding up the run.
     record "$preset: tests" ctest --test-dir "build/$preset" --output-on-failure --no-tests=error \
-        -j "$PELMOT_TEST_JOBS" || true
+        --timeout 300 -j "$PELMOT_TEST_JOBS" || true
 }
 
 step_asan() {
