@@ -164,6 +164,82 @@ TEST(Crackle, AlternatesItsShapeAndIgnoresTriggersWhileRunning) {
     EXPECT_EQ(n.crackle_rng.state, ref.state);
 }
 
+TEST(Wow, OscillatesAtItsRatesWithTheGivenShape) {
+    Wow_lfo lfo;
+    lfo.prepare(48000.0f);
+    lfo.jitter_share = 0.0;
+    // Wow alone: a 1.1 Hz sine.
+    double worst = 0.0;
+    for (int i = 0; i < 96000; ++i) {
+        const double expected = std::sin(2.0 * zpk::pi * double(1.1f) * double(i) / 48000.0);
+        worst = std::max(worst, std::fabs(lfo.process() - expected));
+    }
+    EXPECT_LT(worst, 1e-4);
+    // Flutter alone: 0.11 tanh(1.7 sin) at 8.3 Hz, about 16.6 zero crossings a second.
+    lfo.prepare(48000.0f);
+    lfo.jitter_share = 0.0;
+    lfo.shape = 1.0;
+    int crossings = 0;
+    double previous = 0.0, peak = 0.0;
+    for (int i = 0; i < 48000; ++i) {
+        const double v = lfo.process();
+        crossings += (v > 0.0) != (previous > 0.0) && i > 0;
+        previous = v;
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_NEAR(crossings, 16.6, 1.5);
+    EXPECT_NEAR(peak, double(0.11f) * zpk::fast_tanh(double(1.7f)), 1e-3);
+}
+
+TEST(Wow, DepthModulatesTheDelayWithinItsSpan) {
+    // A 1 kHz sine through the stage with and without wow: the same level, a moving phase.
+    auto run_with = [](double depth) {
+        auto v = vinyl_at(48000.0f, 0.0f);
+        Vinyl_params p = v->params();
+        p.wow_depth = depth;
+        v->set_params(p);
+        std::vector<float64x2> x(96000);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = float64x2{0.5 * std::sin(2.0 * zpk::pi * 1000.0 * double(i) / 48000.0)};
+        v->process(x.data(), x.size());
+        return x;
+    };
+    const auto still = run_with(0.0), moving = run_with(1.0);
+    double diff = 0.0, level_still = 0.0, level_moving = 0.0;
+    for (std::size_t i = 48000; i < still.size(); ++i) {
+        diff = std::max(diff, std::fabs(still[i].left() - moving[i].left()));
+        level_still += still[i].left() * still[i].left();
+        level_moving += moving[i].left() * moving[i].left();
+        ASSERT_TRUE(std::isfinite(moving[i].left()));
+    }
+    EXPECT_GT(diff, 0.1);                                        // the phase moves
+    EXPECT_NEAR(db(level_moving / level_still) / 2.0, 0.0, 0.5); // the level does not
+}
+
+TEST(Tracing, DepthModulatesTheDelayAndStaysFinite) {
+    auto run_with = [](double depth) {
+        auto t = std::make_unique<Tracing_delay>();
+        t->prepare(48000.0f);
+        zpk::design_tilt(t->tilt, -24.0, 20.0, 20000.0);
+        t->depth_target = depth;
+        std::vector<double> y;
+        for (int i = 0; i < 48000; ++i) {
+            const double x = 0.5 * std::sin(2.0 * zpk::pi * 3000.0 * double(i) / 48000.0);
+            y.push_back(t->process(float64x2{x, -x * 0.5}).left());
+        }
+        return y;
+    };
+    const auto still = run_with(0.0), moving = run_with(1.0);
+    double diff = 0.0, peak = 0.0;
+    for (std::size_t i = 24000; i < still.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(moving[i]));
+        diff = std::max(diff, std::fabs(moving[i] - still[i]));
+        peak = std::max(peak, std::fabs(moving[i]));
+    }
+    EXPECT_GT(diff, 0.01); // the signal's own level moves its delay
+    EXPECT_LT(peak, 1.0);
+}
+
 // Converter
 
 using Adc = Adc_sim<float64x2>;
@@ -258,6 +334,23 @@ TEST(FilterBank, TypesWithoutAGroupAreSilentAndPostTypeZeroPasses) {
     EXPECT_EQ(x.back(), float64x2{0.0});
     for (const float64x2& s : y)
         ASSERT_EQ(s, float64x2{0.25});
+}
+
+TEST(FilterBank, PostTypeOneIsAFirstOrderLowpassAtHalfTheTargetRate) {
+    auto a = adc_at(88200.0f);
+    Adc_designs d = Adc_designs::make(a->prototypes(), 22050.0, 88200.0f);
+    Filter_bank post{Filter_bank::Kind::post};
+    post.prepare(88200.0f);
+    post.set_designs(d);
+    post.target_type = 1.0;
+    for (int i = 0; i < 20000; ++i)
+        post.process(float64x2{0.0}); // the selector settles on type 1
+    auto g = [&](double f) {
+        return db(pelmot_test::gain_at([&](float64x2 x) { return post.process(x); }, f, 88200.0));
+    };
+    EXPECT_NEAR(g(11025.0), -3.01, 0.05);
+    EXPECT_NEAR(g(100.0), 0.0, 0.01);
+    EXPECT_LT(g(40000.0), -20.0);
 }
 
 TEST(FilterBank, PostTypeTwoFollowsTheAntiAliasType) {
