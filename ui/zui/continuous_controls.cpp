@@ -108,32 +108,70 @@ double name_width(const Text& name, double scale) {
 
 } // namespace
 
-// Knob
+// Continuous_control
 
-Knob::Knob(Spec spec)
-    : _spec(std::move(spec)), _surface(_spec.control, Drag_direction::up, _spec.sensitivity, _spec.actions) {}
+Continuous_control::Continuous_control(const Control_spec& control, Drag_direction direction,
+                                       double sensitivity, bool actions)
+    : _surface(control, direction, sensitivity, actions) {}
 
-Knob::~Knob() = default;
+Continuous_control::~Continuous_control() = default;
 
-void Knob::on_environment(std::shared_ptr<const Environment> environment) {
+bool Continuous_control::_take_environment(std::shared_ptr<const Environment> environment,
+                                           std::uint32_t param) {
     _environment = std::move(environment);
     _surface.on_environment(_environment);
     if (!_environment)
-        return;
-    _param = _environment->params.at(_spec.control.param);
-    const double shrink = _spec.style == Knob_style::knob_above ? 0.8 : 1.0;
-    _name =
-        make_name(_param.short_name, "HostGrotesk_Regular", 18 * shrink, Align::centre, Palette_entry::text);
-    _value = make_value(value_text_function(_spec.control, _surface), "SourceCodePro_Regular", 16 * shrink,
-                        Align::centre, Palette_entry::on_accent);
+        return false;
+    _param = _environment->params.at(param);
+    return true;
+}
+
+void Continuous_control::_take_texts(std::unique_ptr<Text> name, std::unique_ptr<Text> value) {
+    _name = std::move(name);
+    _value = std::move(value);
     _name->on_environment(_environment);
     _value->on_environment(_environment);
+}
+
+void Continuous_control::_take_bounds(const Rect& bounds) {
+    _bounds = bounds;
+    _surface.set_bounds(bounds);
+}
+
+void Continuous_control::_place_texts() {
+    if (_name) {
+        _name->set_bounds(_name_rect);
+        _value->set_bounds(_value_rect);
+    }
+}
+
+void Continuous_control::update(Frame_context& frame) {
+    _surface.update(frame);
+    if (_name && _value) {
+        _name->update(frame);
+        _value->update(frame);
+    }
+}
+
+// Knob
+
+Knob::Knob(Spec spec)
+    : Continuous_control(spec.control, Drag_direction::up, spec.sensitivity, spec.actions),
+      _spec(std::move(spec)) {}
+
+void Knob::on_environment(std::shared_ptr<const Environment> environment) {
+    if (!_take_environment(std::move(environment), _spec.control.param))
+        return;
+    const double shrink = _spec.style == Knob_style::knob_above ? 0.8 : 1.0;
+    _take_texts(
+        make_name(_param.short_name, "HostGrotesk_Regular", 18 * shrink, Align::centre, Palette_entry::text),
+        make_value(value_text_function(_spec.control, _surface), "SourceCodePro_Regular", 16 * shrink,
+                   Align::centre, Palette_entry::on_accent));
     _layout_text();
 }
 
 void Knob::set_bounds(const Rect& bounds) {
-    _bounds = bounds;
-    _surface.set_bounds(bounds);
+    _take_bounds(bounds);
     _layout_text();
 }
 
@@ -161,18 +199,7 @@ void Knob::_layout_text() {
     default:
         _knob = _name_rect = _value_rect = {};
     }
-    if (_name) {
-        _name->set_bounds(_name_rect);
-        _value->set_bounds(_value_rect);
-    }
-}
-
-void Knob::update(Frame_context& frame) {
-    _surface.update(frame);
-    if (_name && _value) {
-        _name->update(frame);
-        _value->update(frame);
-    }
+    _place_texts();
 }
 
 void Knob::draw(const Frame_context& frame) {
@@ -240,39 +267,31 @@ void Knob::draw(const Frame_context& frame) {
 // H_slider
 
 H_slider::H_slider(Spec spec)
-    : _spec(std::move(spec)),
-      _surface(_spec.control, Drag_direction::right, _spec.sensitivity, _spec.actions) {}
-
-H_slider::~H_slider() = default;
+    : Continuous_control(spec.control, Drag_direction::right, spec.sensitivity, spec.actions),
+      _spec(std::move(spec)) {}
 
 void H_slider::on_environment(std::shared_ptr<const Environment> environment) {
-    _environment = std::move(environment);
-    _surface.on_environment(_environment);
-    if (!_environment)
+    if (!_take_environment(std::move(environment), _spec.control.param))
         return;
-    _param = _environment->params.at(_spec.control.param);
     const Align name_align = _spec.compact ? Align::centre : Align::start;
     const Align value_align = _spec.compact ? Align::centre : Align::end;
     if (_spec.style == Slider_style::pill) {
-        _name = make_name(std::string(_param.short_name) + ":", "GT_Maru_Mono_Regular", 13, name_align,
-                          Palette_entry::accent);
-        _value = make_value(value_text_function(_spec.control, _surface), "SourceCodePro_Medium",
-                            _spec.small_value ? 10 : 13, value_align, Palette_entry::text);
+        _take_texts(make_name(std::string(_param.short_name) + ":", "GT_Maru_Mono_Regular", 13, name_align,
+                              Palette_entry::accent),
+                    make_value(value_text_function(_spec.control, _surface), "SourceCodePro_Medium",
+                               _spec.small_value ? 10 : 13, value_align, Palette_entry::text));
     } else {
-        _name = make_name(_param.short_name, "HostGrotesk_Regular", _spec.compact ? 13 : 14, name_align,
-                          Palette_entry::text);
-        _value = make_value(value_text_function(_spec.control, _surface), "SourceCodePro_Medium",
-                            _spec.small_value ? 10 : (_spec.compact ? 13 : 14), value_align,
-                            Palette_entry::secondary);
+        _take_texts(make_name(_param.short_name, "HostGrotesk_Regular", _spec.compact ? 13 : 14, name_align,
+                              Palette_entry::text),
+                    make_value(value_text_function(_spec.control, _surface), "SourceCodePro_Medium",
+                               _spec.small_value ? 10 : (_spec.compact ? 13 : 14), value_align,
+                               Palette_entry::secondary));
     }
-    _name->on_environment(_environment);
-    _value->on_environment(_environment);
     _layout_text();
 }
 
 void H_slider::set_bounds(const Rect& bounds) {
-    _bounds = bounds;
-    _surface.set_bounds(bounds);
+    _take_bounds(bounds);
     _layout_text();
 }
 
@@ -302,18 +321,7 @@ void H_slider::_layout_text() {
     default:
         _slot = _name_rect = _value_rect = {};
     }
-    if (_name) {
-        _name->set_bounds(_name_rect);
-        _value->set_bounds(_value_rect);
-    }
-}
-
-void H_slider::update(Frame_context& frame) {
-    _surface.update(frame);
-    if (_name && _value) {
-        _name->update(frame);
-        _value->update(frame);
-    }
+    _place_texts();
 }
 
 void H_slider::draw(const Frame_context& frame) {

@@ -68,10 +68,45 @@ private:
     bool _gesture_open = false; // an Action_start was sent and its Action_end not yet
 };
 
+/// What the knob and the slider share, in one layout: the surface over their bounds, their parameter and
+/// their name and value texts, which the control makes and places.
+class Continuous_control : public Ui_element {
+public:
+    ~Continuous_control() override;
+
+    void update(Frame_context& frame) final;
+
+    const Rect& name_rect() const { return _name_rect; }
+    const Rect& value_rect() const { return _value_rect; }
+    const Drag_surface& surface() const { return _surface; }
+
+protected:
+    Continuous_control(const Control_spec& control, Drag_direction direction, double sensitivity,
+                       bool actions);
+
+    /// Keeps the environment, gives it to the surface and copies the parameter's spec out of it; false when
+    /// there is none, and then nothing is to be made.
+    bool _take_environment(std::shared_ptr<const Environment> environment, std::uint32_t param);
+    /// Keeps the two texts and gives them the environment.
+    void _take_texts(std::unique_ptr<Text> name, std::unique_ptr<Text> value);
+    void _take_bounds(const Rect& bounds);
+    /// Gives the laid-out name and value rectangles to the texts.
+    void _place_texts();
+
+    std::shared_ptr<const Environment> _environment;
+    moxa::Param_spec _param;
+    Rect _bounds;
+    Drag_surface _surface;
+    Rect _name_rect;
+    Rect _value_rect;
+    std::unique_ptr<Text> _name;
+    std::unique_ptr<Text> _value;
+};
+
 enum class Knob_style : std::int32_t { knob_left = 0, knob_right = 1, knob_above = 2 };
 
 /// A rotary control over 270 degrees.
-class Knob final : public Ui_element {
+class Knob final : public Continuous_control {
 public:
     struct Spec {
         Control_spec control = {};
@@ -82,37 +117,24 @@ public:
     };
 
     explicit Knob(Spec spec);
-    ~Knob() override;
 
     void on_environment(std::shared_ptr<const Environment> environment) override;
     void set_bounds(const Rect& bounds) override;
-    void update(Frame_context& frame) override;
     void draw(const Frame_context& frame) override;
 
     const Rect& knob_rect() const { return _knob; }
-    const Rect& name_rect() const { return _name_rect; }
-    const Rect& value_rect() const { return _value_rect; }
-    const Drag_surface& surface() const { return _surface; }
 
 private:
     void _layout_text();
 
     Spec _spec;
-    std::shared_ptr<const Environment> _environment;
-    moxa::Param_spec _param;
-    Rect _bounds;
-    Drag_surface _surface;
     Rect _knob;
-    Rect _name_rect;
-    Rect _value_rect;
-    std::unique_ptr<Text> _name;
-    std::unique_ptr<Text> _value;
 };
 
 enum class Slider_style : std::int32_t { track = 0, pill = 1 };
 
 /// A horizontal slider.
-class H_slider final : public Ui_element {
+class H_slider final : public Continuous_control {
 public:
     struct Spec {
         Control_spec control = {};
@@ -125,31 +147,16 @@ public:
     };
 
     explicit H_slider(Spec spec);
-    ~H_slider() override;
 
     void on_environment(std::shared_ptr<const Environment> environment) override;
     void set_bounds(const Rect& bounds) override;
-    void update(Frame_context& frame) override;
     void draw(const Frame_context& frame) override;
-
-    const Rect& slot_rect() const { return _slot; }
-    const Rect& name_rect() const { return _name_rect; }
-    const Rect& value_rect() const { return _value_rect; }
-    const Drag_surface& surface() const { return _surface; }
 
 private:
     void _layout_text();
 
     Spec _spec;
-    std::shared_ptr<const Environment> _environment;
-    moxa::Param_spec _param;
-    Rect _bounds;
-    Drag_surface _surface;
     Rect _slot;
-    Rect _name_rect;
-    Rect _value_rect;
-    std::unique_ptr<Text> _name;
-    std::unique_ptr<Text> _value;
 };
 
 } // namespace zui
