@@ -141,7 +141,6 @@ public:
     Drag_recognizer(Gesture_callbacks<Info> callbacks, Config config);
     void set_bounds(const Rect& bounds) override;
     void handle_events(Frame_input& input) override;
-    bool dragging() const { return _dragging; }
 
 private:
     void _reset();

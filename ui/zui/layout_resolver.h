@@ -72,8 +72,6 @@ public:
     const std::optional<Popover_layer>& hint() const { return _hint; }
     const std::optional<Modal_layer>& modal() const { return _modal; }
     const Element_layer& root() const { return _root; }
-    /// The design's rectangle in the window at the last layout.
-    const Rect& content_rect() const { return _content; }
 
     /// The grip's minimum request: a quarter of the design size.
     moxa::View_size minimum_size() const;

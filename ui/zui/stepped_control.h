@@ -68,7 +68,6 @@ public:
     void update(Frame_context& frame) override;
     void draw(const Frame_context& frame) override;
 
-    const Rect& key_rect() const { return _key; }
     const Rect& name_rect() const { return _name_rect; }
     const Rect& value_rect() const { return _value_rect; }
     const Click_surface& surface() const { return _surface; }
