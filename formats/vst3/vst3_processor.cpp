@@ -55,11 +55,18 @@ std::size_t usable_channels(const AudioBusBuffers* buses, int32 bus_count, std::
     return count;
 }
 
-/// A host value limited to 0..1; empty when it is not a number at all.
-std::optional<double> host_value(ParamValue value) {
-    if (!std::isfinite(value))
+struct Host_point {
+    int32 offset = 0;
+    double normalized = 0; // limited to 0..1
+};
+
+/// A point of the queue; empty when the queue does not yield it or its value is not a number at all.
+std::optional<Host_point> host_point(IParamValueQueue& queue, int32 index) {
+    int32 offset = 0;
+    ParamValue value = 0;
+    if (queue.getPoint(index, offset, value) != kResultOk || !std::isfinite(value))
         return std::nullopt;
-    return std::clamp(value, 0.0, 1.0);
+    return Host_point{offset, std::clamp(value, 0.0, 1.0)};
 }
 
 } // namespace
@@ -180,14 +187,10 @@ void Vst3_processor::read_param_changes(IParameterChanges& changes) {
         if (id == static_cast<ParamID>(Vst3_param::bypass)) {
             // The last point is where the host leaves the switch; a queue without points changes nothing.
             for (int32 p = point_count - 1; p >= 0; --p) {
-                int32 offset = 0;
-                ParamValue value = 0;
-                if (queue->getPoint(p, offset, value) != kResultOk)
+                const auto point = host_point(*queue, p);
+                if (!point)
                     continue;
-                const auto normalized = host_value(value);
-                if (!normalized)
-                    continue;
-                const bool bypass = *normalized >= 0.5;
+                const bool bypass = point->normalized >= 0.5;
                 _bypass.set_bypass(bypass);
                 _request_bypass(bypass);
                 break;
@@ -200,25 +203,22 @@ void Vst3_processor::read_param_changes(IParameterChanges& changes) {
         auto& last = _last_points[id];
         const auto& kind = params_by_id[id].kind;
         for (int32 p = 0; p < point_count; ++p) {
-            int32 offset = 0;
-            ParamValue value = 0;
-            if (queue->getPoint(p, offset, value) != kResultOk)
+            const auto point = host_point(*queue, p);
+            if (!point)
                 continue;
-            const auto normalized = host_value(value);
-            if (!normalized)
-                continue;
-            offset = std::max(offset, 0);
+            const int32 offset = std::max(point->offset, 0);
+            const double normalized = point->normalized;
             // In 64 bits: an offset near the top of int32 less -1 would overflow.
             const auto gap = static_cast<int32>(std::clamp<std::int64_t>(
                 std::int64_t{offset} - last.offset, 0, std::numeric_limits<int32>::max()));
             const int32 start = std::max(last.offset, 0);
-            const double plain = to_plain(*normalized, kind);
+            const double plain = to_plain(normalized, kind);
             if (gap <= 1)
                 _append(Param_event{hrvn::Param_value{id, plain}, start});
             else
                 _append(Param_event{hrvn::Param_ramp{id, plain, gap}, start});
             last.offset = offset;
-            last.normalized.store(*normalized, std::memory_order_relaxed);
+            last.normalized.store(normalized, std::memory_order_relaxed);
         }
         last.offset = -1;
     }
