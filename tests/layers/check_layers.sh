@@ -45,8 +45,14 @@ fail() {
 
 # Our sources: the layers and the tests that mirror them. Test hosts, the hostile host and the
 # toolchain tests drive whole modules and may include any layer.
-mapfile -t files < <(git ls-files -- core dsp platform ui formats tests | grep -E '\.(h|hpp|cpp|cc)$' |
-    grep -Ev '^tests/(hosts|hostile|toolchain|support)/')
+list_sources() {
+    if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+        git ls-files -- core dsp platform ui formats tests
+    else
+        find core dsp platform ui formats tests -type f 2> /dev/null
+    fi
+}
+mapfile -t files < <(list_sources | grep -E '\.(h|hpp|cpp|cc)$' | grep -Ev '^tests/(hosts|hostile|toolchain|support)/')
 
 for file in "${files[@]}"; do
     source_path="${file#tests/}"
