@@ -101,29 +101,29 @@ public:
 private:
     void _shape_and_quantise(T* x, std::size_t n) {
         const T drive_target{params_.drive_gain};
-        const bool mulaw = mulaw_bits_ == 8.0;
-        const double levels = double(std::uint64_t(1) << (std::uint64_t(level_bits_) % 64));
-        const bool small = levels <= 1073741824.0; // the rounding fits 32-bit integers
         std::array<T, max_run> gains;
         const bool drive_still = drive_.at_rest(drive_target);
-        if (!drive_still)
-            for (std::size_t i = 0; i < n; ++i)
-                gains[i] = drive_.process(drive_target);
-        if (drive_still && small && !mulaw) {
-            // The common case without a branch in the loop.
-            const T g = drive_.y;
-            for (std::size_t i = 0; i < n; ++i)
-                x[i] = _quantised(_clipped(g * x[i]), levels);
-            return;
+        if (drive_still) {
+            _shape_and_quantise(x, n, [g = drive_.y](std::size_t) { return g; });
+        } else {
+            drive_.process(drive_target, gains.data(), n);
+            _shape_and_quantise(x, n, [&gains](std::size_t i) { return gains[i]; });
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            const T v = _clipped((drive_still ? drive_.y : gains[i]) * x[i]);
-            if (mulaw)
-                x[i] = mulaw_quantise(v);
-            else if (small)
-                x[i] = _quantised(v, levels);
-            else
-                x[i] = _quantised_wide(v, levels);
+    }
+    /// gain(i) is the drive of sample i.
+    template <class Gain>
+    void _shape_and_quantise(T* x, std::size_t n, const Gain& gain) {
+        const double levels = double(std::uint64_t(1) << (std::uint64_t(level_bits_) % 64));
+        if (mulaw_bits_ == 8.0) {
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = mulaw_quantise(_clipped(gain(i) * x[i]));
+        } else if (levels <= 1073741824.0) {
+            // The rounding fits 32-bit integers.
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = _quantised(_clipped(gain(i) * x[i]), levels);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                x[i] = _quantised_wide(_clipped(gain(i) * x[i]), levels);
         }
     }
 
@@ -191,8 +191,10 @@ private:
             for (std::size_t i = 0; i < n; ++i)
                 x[i] = x[i] * g;
         } else {
+            std::array<T, max_run> g;
+            makeup_.process(target, g.data(), n);
             for (std::size_t i = 0; i < n; ++i)
-                x[i] = x[i] * makeup_.process(target);
+                x[i] = x[i] * g[i];
         }
     }
 

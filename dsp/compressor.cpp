@@ -129,10 +129,9 @@ void Compressor::process(float64x2* x, std::size_t n) {
             for (std::size_t i = 0; i < m; ++i)
                 v[i] = gi * x[i];
         } else {
-            for (std::size_t i = 0; i < m; ++i) {
-                gains[i] = input_gain_.process(gain_target);
+            input_gain_.process(gain_target, gains.data(), m);
+            for (std::size_t i = 0; i < m; ++i)
                 v[i] = gains[i] * x[i];
-            }
         }
         detector_.process(v.data(), level.data(), m);
         const float64x2* moving_gains = gain_still ? nullptr : gains.data();
@@ -197,10 +196,8 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
     std::array<float64x2, max_run> makeups;
     if (Moving) {
         std::array<double, max_run + 2> am;
-        for (std::size_t i = 0; i < n; ++i) {
-            am[i] = amount_.process(s.amount);
-            makeups[i] = makeup_.process(makeup_target);
-        }
+        amount_.process(s.amount, am.data(), n);
+        makeup_.process(makeup_target, makeups.data(), n);
         am[n] = am[n - 1];
         am[n + 1] = am[n - 1];
         for (std::size_t i = 0; i < n; i += 2) {

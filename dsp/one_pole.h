@@ -4,6 +4,7 @@
 #include "dsp/fast_math.h"
 #include "dsp/float64x2.h"
 
+#include <cstddef>
 #include <limits>
 
 namespace zpk {
@@ -29,10 +30,23 @@ struct One_pole {
     }
 
     T process(T target) {
+        T out;
+        process(target, &out, 1);
+        return out;
+    }
+    /// n steps toward one target, each output into out; the state stays in registers meanwhile.
+    void process(T target, T* out, std::size_t n) {
+        if (n == 0)
+            return;
+        T v = y, before = previous_y;
+        for (std::size_t i = 0; i < n; ++i) {
+            before = v;
+            v = target * one_minus_a + a * v;
+            out[i] = v;
+        }
         last_target = target;
-        previous_y = y;
-        y = target * one_minus_a + a * y;
-        return y;
+        previous_y = before;
+        y = v;
     }
 
     /// True when steps toward target no longer change the output: the smoother has stalled there
