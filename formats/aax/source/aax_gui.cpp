@@ -128,6 +128,18 @@ void Aax_gui::_close_window() {
     _receiver.action = [](const Ui_action&) {};
 }
 
+AAX_Result Aax_gui::Uninitialize() {
+    // With a container the base's DeleteViewContainer closes the window; without one it is closed here.
+    if (_platform_view && !GetViewContainer())
+        _close_window();
+    const AAX_Result r = AAX_CEffectGUI::Uninitialize();
+    _editor = nullptr;
+    _tasks = nullptr;
+    _receiver.value = [](std::uint32_t) { return 0.0; };
+    _receiver.meter = [](Set_meter&) { return false; };
+    return r;
+}
+
 AAX_Result Aax_gui::GetViewSize(AAX_Point* size) const {
     if (!size)
         return AAX_ERROR_NULL_OBJECT;

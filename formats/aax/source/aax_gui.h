@@ -28,6 +28,8 @@ public:
     Aax_gui();
     ~Aax_gui() override;
 
+    /// The window goes before the borrowed editor and task manager can.
+    AAX_Result Uninitialize() override;
     AAX_Result GetViewSize(AAX_Point* size) const override;
     AAX_Result ParameterUpdated(AAX_CParamID id) override;
 

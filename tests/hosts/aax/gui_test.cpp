@@ -41,6 +41,19 @@ void hold(Gui_host& host) {
         host.pump(std::atoi(ms));
 }
 
+/// The plug-in window's pixels as the screen shows them.
+std::vector<COLORREF> capture(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(window);
+    for (LONG y = 0; y < r.bottom; y += 2)
+        for (LONG x = 0; x < r.right; x += 2)
+            pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
 struct Gui : ::testing::Test {
     Module module;
     Instance plug{module, 0, 48000};
@@ -129,6 +142,25 @@ TEST_F(Gui, ARefusedResizeKeepsTheSize) {
     host.gui().GetViewSize(&size);
     EXPECT_EQ(size.horz, 316.0f);
     EXPECT_EQ(size.vert, 240.0f);
+}
+
+TEST(GuiMeters, ANewWindowStartsAtTheLevelsTheRenderSentLast) {
+    Module module;
+    std::vector<COLORREF> shown[2];
+    for (int loud = 0; loud < 2; ++loud) {
+        Instance plug(module, 0, 48000);
+        plug.process(Channels(2, std::vector<float>(512, loud ? 0.8f : 0.0f)));
+        Gui_host host(module, plug);
+        host.open();
+        host.pump(300); // no audio while the window is open: only the levels it started at
+        shown[loud] = capture(host.child());
+        hold(host);
+    }
+    ASSERT_EQ(shown[0].size(), shown[1].size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown[0].size(); ++i)
+        differing += shown[0][i] != shown[1][i];
+    EXPECT_GT(differing, 20u);
 }
 
 } // namespace
