@@ -354,13 +354,10 @@ TEST(HostileEditor, ModuleLoadsAndUnloadsAfterItsEditorWasShown) {
                 return;
         }
     });
-    std::printf("%d loads\n", loads);
-    const auto after = settled_counts(before.threads, std::chrono::seconds(5));
-    expect_no_growth(before, after);
-    // An editor's fonts, typefaces and cached glyphs take some hundred kilobytes; none may stay behind
-    // per load (the allowance is for the heap's own bookkeeping).
-    EXPECT_LE(after.committed_bytes,
-              before.committed_bytes + 1024u * 1024 + 48u * 1024 * static_cast<unsigned>(loads));
+    const auto after = after_reloads(before);
+    std::printf("%d loads\n  before: %s\n  after:  %s\n  handles now: %s\n", loads, describe(before).c_str(),
+                describe(after).c_str(), handle_types().c_str());
+    expect_reload_cost(before, after, loads);
 }
 
 } // namespace

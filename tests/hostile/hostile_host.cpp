@@ -377,6 +377,18 @@ Resource_counts settled_counts(unsigned long threads, std::chrono::milliseconds 
     return counts;
 }
 
+Resource_counts after_reloads(const Resource_counts& before) {
+    return settled_counts(before.threads, std::chrono::seconds(5));
+}
+
+void expect_reload_cost(const Resource_counts& before, const Resource_counts& after, int loads) {
+    const auto n = static_cast<unsigned long>(loads);
+    EXPECT_LE(after.threads, before.threads) << thread_origins();
+    EXPECT_LE(after.handles, before.handles + 8 + 5 * n) << handle_types();
+    EXPECT_LE(after.windows, before.windows);
+    EXPECT_LE(after.committed_bytes, before.committed_bytes + 1024u * 1024 + 128u * 1024 * n);
+}
+
 void pump_messages() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -141,6 +141,16 @@ std::string handle_types();
 /// to stop end a little later); returns the counts then.
 Resource_counts settled_counts(unsigned long threads, std::chrono::milliseconds deadline);
 
+/// The counts once the threads of unloaded instances have ended.
+Resource_counts after_reloads(const Resource_counts& before);
+
+/// Each unload of a module leaves what its statically linked C++ and threads runtimes never free: the
+/// thread record of each host thread that entered it (an event and a thread handle), the condition
+/// variable of function-local statics (two semaphores) and their heap blocks, about 100 KB. Beyond
+/// that cost per load, nothing may stay behind: an editor's typefaces and cached glyphs alone are
+/// some 160 KB.
+void expect_reload_cost(const Resource_counts& before, const Resource_counts& after, int loads);
+
 /// Handles the window messages waiting on this thread.
 void pump_messages();
 

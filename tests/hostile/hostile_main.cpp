@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -23,9 +26,28 @@ bool take(std::string_view arg, std::string_view name, const char*& value) {
     return true;
 }
 
+/// A crash in the module ends the run with its code and address instead of waiting in a debugger.
+LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
+    const auto* record = info->ExceptionRecord;
+    HMODULE module = nullptr;
+    char name[MAX_PATH] = "?";
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCSTR>(record->ExceptionAddress), &module))
+        GetModuleFileNameA(module, name, sizeof name);
+    std::fprintf(stderr, "crash: exception %#lx at %p in %s (%#llx from its base)\n", record->ExceptionCode,
+                 record->ExceptionAddress, name,
+                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress) -
+                                                 reinterpret_cast<std::uintptr_t>(module)));
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    SetUnhandledExceptionFilter(report_crash);
     ::testing::InitGoogleTest(&argc, argv);
     auto& options = pelmot_hostile::run_options();
     for (int i = 1; i < argc; ++i) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -123,17 +124,18 @@ TEST(HostileState, RestoresFromAnotherThreadWhileAudioPlays) {
             (put_state(*plug.component, state) == kResultOk ? accepted : refused)++;
             EXPECT_FALSE(plug.processor_state().empty());
         }
-        // A chunk that is refused changes nothing.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (blocks.load() < 50 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        stop = true;
+        audio.join();
+        // A chunk that is refused changes nothing (the audio thread, which changes values, has stopped).
         ASSERT_EQ(put_state(*plug.component, good), kResultOk);
         const auto before = plug.processor_state();
         for (int i = 0; i < 20; ++i)
             if (put_state(*plug.component,
                           random_bytes(rng, static_cast<std::size_t>(uniform(rng, 0, 64)))) != kResultOk)
                 ASSERT_EQ(plug.processor_state(), before);
-        while (blocks.load() < 50)
-            std::this_thread::yield();
-        stop = true;
-        audio.join();
         EXPECT_TRUE(finite.load());
         EXPECT_GT(blocks.load(), 0u);
         EXPECT_GT(refused, 0);
