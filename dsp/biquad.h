@@ -42,33 +42,32 @@ struct Biquad {
         a2 = {left.a2, right.a2};
     }
 
-    /// In place over n samples.
-    void process(float64x2* x, std::size_t n) {
-        float64x2 z1 = s1, z2 = s2;
-        const float64x2 c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
-        for (std::size_t i = 0; i < n; ++i) {
-            const float64x2 in = x[i];
-            const float64x2 y = c0 * in + z1;
-            z1 = c1 * in - d1 * y + z2;
-            z2 = c2 * in - d2 * y;
-            x[i] = y;
-        }
-        s1 = z1;
-        s2 = z2;
-    }
-    /// Out of place over n samples.
-    void process(const float64x2* in, float64x2* out, std::size_t n) {
-        float64x2 z1 = s1, z2 = s2;
-        const float64x2 c0 = b0, c1 = b1, c2 = b2, d1 = a1, d2 = a2;
-        for (std::size_t i = 0; i < n; ++i) {
-            const float64x2 v = in[i];
+    /// The coefficients and states in registers over a run, for loops that do more per sample.
+    struct Registers {
+        float64x2 c0, c1, c2, d1, d2;
+        float64x2 z1, z2;
+
+        [[gnu::always_inline]] float64x2 step(float64x2 v) {
             const float64x2 y = c0 * v + z1;
             z1 = c1 * v - d1 * y + z2;
             z2 = c2 * v - d2 * y;
-            out[i] = y;
+            return y;
         }
-        s1 = z1;
-        s2 = z2;
+    };
+    Registers registers() const { return {b0, b1, b2, a1, a2, s1, s2}; }
+    void keep(const Registers& r) {
+        s1 = r.z1;
+        s2 = r.z2;
+    }
+
+    /// In place over n samples.
+    void process(float64x2* x, std::size_t n) { process(x, x, n); }
+    /// Out of place over n samples.
+    void process(const float64x2* in, float64x2* out, std::size_t n) {
+        Registers r = registers();
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = r.step(in[i]);
+        keep(r);
     }
     float64x2 process(float64x2 x) {
         process(&x, 1);

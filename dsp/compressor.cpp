@@ -38,23 +38,23 @@ void Detector::set_times(double attack_ms, double release_ms) {
 }
 
 void Detector::process(const float64x2* v, float64x2* out, std::size_t n) {
-    // Both followers (lowpass, never switched) in one pass, their states in registers.
+    // Both followers (lowpass, never switched), their smoothing lowpass and the scaling in one pass,
+    // every state in registers.
     const float64x2 kga = attack_.k + attack_.g, ga = attack_.g, ha = attack_.h;
     const float64x2 kgr = release_.k + release_.g, gr = release_.g, hr = release_.h;
     float64x2 a1 = attack_.s1, a2 = attack_.s2, r1 = release_.s1, r2 = release_.s2;
+    zpk::Biquad::Registers smooth = lowpass_.registers();
     for (std::size_t i = 0; i < n; ++i) {
         const float64x2 u = wvx::abs(v[i]);
         const float64x2 ya = zpk::Svf::step(u, kga, ga, ha, a1, a2).lp;
         const float64x2 yr = zpk::Svf::step(u, kgr, gr, hr, r1, r2).lp;
-        out[i] = wvx::max(ya, yr);
+        out[i] = wvx::clamp(zpk::half_pi * smooth.step(wvx::max(ya, yr)), 0.0, 1.0);
     }
     attack_.s1 = a1;
     attack_.s2 = a2;
     release_.s1 = r1;
     release_.s2 = r2;
-    lowpass_.process(out, n);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = wvx::clamp(zpk::half_pi * out[i], 0.0, 1.0);
+    lowpass_.keep(smooth);
 }
 
 // Compressor
@@ -124,7 +124,10 @@ void Compressor::process(float64x2* x, std::size_t n) {
         std::array<float64x2, max_run> v, level, gains;
         const float64x2 gain_target{settings.input_gain};
         const bool gain_still = input_gain_.at_rest(gain_target);
-        if (gain_still) {
+        const float64x2* detected = v.data();
+        if (gain_still && input_gain_.y == float64x2{1.0}) {
+            detected = x; // times 1 exactly
+        } else if (gain_still) {
             const float64x2 gi = input_gain_.y;
             for (std::size_t i = 0; i < m; ++i)
                 v[i] = gi * x[i];
@@ -133,7 +136,7 @@ void Compressor::process(float64x2* x, std::size_t n) {
             for (std::size_t i = 0; i < m; ++i)
                 v[i] = gains[i] * x[i];
         }
-        detector_.process(v.data(), level.data(), m);
+        detector_.process(detected, level.data(), m);
         const float64x2* moving_gains = gain_still ? nullptr : gains.data();
         const bool plain = gain_still && input_gain_.y == float64x2{1.0} && settings.wet == 1.0;
         if (amount_.at_rest(settings.amount) && makeup_.at_rest(float64x2{settings.makeup}) && gain_still)
