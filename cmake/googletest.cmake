@@ -17,12 +17,17 @@ if(PELMOT_WINE_RUN)
   set(pelmot_test_properties FIXTURES_REQUIRED pelmot_wine)
 endif()
 
-# pelmot_test(NAME SOURCES... LIBS ...): one test program, its cases registered with CTest. In the
-# Windows build the program runs under Wine (cmake/wine.cmake); discovery does too.
+# pelmot_test(NAME SOURCES... LIBS ... [SERIAL]): one test program, its cases registered with CTest.
+# In the Windows build the program runs under Wine (cmake/wine.cmake); discovery does too. All Wine
+# programs of a build folder share one desktop and X display: SERIAL runs the cases alone, for tests
+# that depend on global window state (pointer capture, focus, the foreground window).
 function(pelmot_test name)
-  cmake_parse_arguments(arg "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(arg "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE pelmot_options ${arg_LIBS} gtest_main gtest)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES ${pelmot_test_properties})
+  set(properties ${pelmot_test_properties})
+  if(arg_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
 endfunction()
