@@ -28,31 +28,54 @@ public:
     /// Zeroed ring of the smallest power-of-two length not below min_length (at least 8).
     void prepare(std::size_t min_length);
 
-    /// The newest sample is then one position above the write position.
-    void write(float64x2 x) {
-        const std::size_t i = std::size_t(position_) & mask_;
-        ring_[i] = x;
-        ring_[i + length_] = x;
-        --position_;
-    }
-
-    /// The point d + 3 samples back for d = (D - 1) + f: taps at delays D - 1 .. D + 6.
-    float64x2 read(std::int64_t whole, double fraction) const { return read(whole, weights(fraction)); }
-    float64x2 read(std::int64_t whole, const Lanczos_weights& w) const {
-        // The ring is stored twice over, so that eight taps in a row never wrap.
-        const float64x2* tap = &ring_[std::size_t(position_ + whole) & mask_];
+    /// The eight taps from tap[0] on, weighted. (The ring is stored twice over, so that eight taps in a
+    /// row never wrap.)
+    [[gnu::always_inline]] static float64x2 weighted(const float64x2* tap, const Lanczos_weights& w) {
         float64x2 sum{0.0};
         for (int k = 0; k < 8; ++k)
             sum += w[k] * tap[k];
         return sum;
     }
 
+    /// The ring and its write position in registers over a run of writes and reads.
+    struct Cursor {
+        float64x2* ring;
+        std::size_t length, mask;
+        std::int64_t position;
+
+        /// The newest sample is then one position above the write position.
+        [[gnu::always_inline]] void write(float64x2 x) {
+            const std::size_t i = std::size_t(position) & mask;
+            ring[i] = x;
+            ring[i + length] = x;
+            --position;
+        }
+        /// The point d + 3 samples back for d = (D - 1) + f: taps at delays D - 1 .. D + 6.
+        [[gnu::always_inline]] float64x2 read(std::int64_t whole, const Lanczos_weights& w) const {
+            return weighted(&ring[std::size_t(position + whole) & mask], w);
+        }
+    };
+    Cursor cursor() { return {ring_.data(), length_, mask_, position_}; }
+    void keep(const Cursor& c) { position_ = c.position; }
+
+    void write(float64x2 x) {
+        Cursor c = cursor();
+        c.write(x);
+        keep(c);
+    }
+    float64x2 read(std::int64_t whole, double fraction) const { return read(whole, weights(fraction)); }
+    float64x2 read(std::int64_t whole, const Lanczos_weights& w) const {
+        return weighted(&ring_[std::size_t(position_ + whole) & mask_], w);
+    }
+
     /// Writes each sample and replaces it by the read at a fixed delay.
     void process(float64x2* x, std::size_t n, std::int64_t whole, const Lanczos_weights& w) {
+        Cursor c = cursor();
         for (std::size_t i = 0; i < n; ++i) {
-            write(x[i]);
-            x[i] = read(whole, w);
+            c.write(x[i]);
+            x[i] = c.read(whole, w);
         }
+        keep(c);
     }
 
     Lanczos_weights weights(double fraction) const;

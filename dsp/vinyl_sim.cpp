@@ -265,13 +265,15 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
         }
         const float64x2 leak = integrator.leak;
         float64x2 w = integrator.state, previous = differentiator.state;
+        zpk::Lanczos_delay::Cursor line = integrated.cursor();
         for (std::size_t i = 0; i < n; ++i) {
             w = x[i] / rate + leak * w;
-            integrated.write(w);
-            const float64x2 v = integrated.read(whole + 1, fixed_weights_);
+            line.write(w);
+            const float64x2 v = line.read(whole + 1, fixed_weights_);
             x[i] = (v - previous) * rate;
             previous = v;
         }
+        integrated.keep(line);
         integrator.state = w;
         differentiator.state = previous;
         return;
@@ -279,19 +281,21 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
     const float r = sample_rate * 0.00067f + 3.0f;
     const std::int64_t back = std::int64_t(r);
     const double between = double(r) - double(back);
+    zpk::Lanczos_delay::Cursor line = integrated.cursor();
     for (std::size_t i = 0; i < n; ++i) {
         const double dep = depth.process(depth_target);
         const float64x2 iv = integrator.integrate(x[i]);
         const double m = tilt.process((x[i].left() + x[i].right()) * 0.5 * input_scale);
-        integrated.write(iv);
+        line.write(iv);
         modulation[std::size_t(modulation_position) & modulation_mask] = m * tilt.overall_gain;
         --modulation_position;
         const double s0 = _modulation_at(back);
         const double w = s0 + (_modulation_at(back + 1) - s0) * between;
         const double d = (w * dep * double(0.33f) + double(0.67f)) * double(0.001f) * rate;
         const std::int64_t whole = std::int64_t(d);
-        x[i] = differentiator.differentiate(integrated.read(whole + 1, d - double(whole)));
+        x[i] = differentiator.differentiate(line.read(whole + 1, integrated.weights(d - double(whole))));
     }
+    integrated.keep(line);
 }
 
 // Wow and flutter
@@ -400,14 +404,16 @@ void Vinyl_sim::_run(float64x2* x, std::size_t n) {
         wow_line_.process(x, n, 1, still_wow_weights_);
     } else {
         const double span = double(sample_rate_ * 0.016f);
+        zpk::Lanczos_delay::Cursor line = wow_line_.cursor();
         for (std::size_t i = 0; i < n; ++i) {
             const double depth = wow_depth_.process(params_.wow_depth);
             const double m = wow_lfo_.process();
             const double d = ((m + 1.0) * depth * 0.5) * span;
             const std::int64_t whole = std::int64_t(d);
-            wow_line_.write(x[i]);
-            x[i] = wow_line_.read(whole + 1, d - double(whole));
+            line.write(x[i]);
+            x[i] = line.read(whole + 1, wow_line_.weights(d - double(whole)));
         }
+        wow_line_.keep(line);
     }
     playback_.process(x, n);
 }
