@@ -217,7 +217,7 @@ tresult PLUGIN_API Vst3_controller::setState(IBStream* state) try {
     auto model = read_controller_chunk(state);
     if (!model)
         return kResultFalse;
-    _editor->set_edit_model(std::move(*model));
+    editor().set_edit_model(std::move(*model));
     return kResultOk;
 } catch (...) {
     return kInternalError;
@@ -226,7 +226,7 @@ tresult PLUGIN_API Vst3_controller::setState(IBStream* state) try {
 tresult PLUGIN_API Vst3_controller::getState(IBStream* state) try {
     if (!state)
         return kResultFalse;
-    return write_controller_chunk(state, _editor->edit_model()) ? kResultOk : kResultFalse;
+    return write_controller_chunk(state, editor().edit_model()) ? kResultOk : kResultFalse;
 } catch (...) {
     return kInternalError;
 }
@@ -240,7 +240,7 @@ IPlugView* PLUGIN_API Vst3_controller::createView(FIDString name) try {
         .action = [this](const Ui_action& action) { apply_ui_action(action); },
     };
     _bridge.push_last_meters();
-    return new Vst3_view(this, &*_editor, std::move(receiver), &_tasks);
+    return new Vst3_view(this, &editor(), std::move(receiver), &_tasks);
 } catch (...) {
     return nullptr;
 }

@@ -53,6 +53,7 @@ public:
     void apply_ui_action(const Ui_action& action);
 
     // What a view of this controller reaches. [UI thread]
+    // NOLINTNEXTLINE(bugprone-unchecked-optional-access): the constructor makes the editor
     Plug_editor& editor() { return *_editor; }
     Task_manager& task_manager() { return _tasks; }
     Editor_bridge& bridge() { return _bridge; }

@@ -195,18 +195,14 @@ void Dwell_recognizer::handle_events(Frame_input& input) {
                        },
                        [](const Pointer_up&) {},
                        [&](const Pointer_move& e) {
-                           if (_pressed) {
-                               _hovering = false;
-                           } else if (_fired) {
+                           // A move with a button held never starts a dwell and never ends a shown one.
+                           _hovering = !_pressed && !_fired && zui::contains(_bounds, e.x, e.y);
+                           if (!_pressed)
                                end_dwell(e.x, e.y);
-                               _hovering = false;
-                           } else if (zui::contains(_bounds, e.x, e.y)) {
-                               _hovering = true;
+                           if (_hovering) {
                                _start = input.time;
                                _x = e.x;
                                _y = e.y;
-                           } else {
-                               _hovering = false;
                            }
                        },
                        [&](const Pointer_cancel&) {

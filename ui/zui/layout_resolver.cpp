@@ -495,6 +495,8 @@ void Layout_resolver::_draw_popover_frame(const Frame_context& frame, const Popo
 }
 
 void Layout_resolver::_draw_modal_backdrop(const Frame_context& frame) {
+    if (!_modal)
+        return;
     const double ps = frame.pixel_scale;
     const Palette& palette = _environment->palette;
     const bool dark = _environment->dark;

@@ -174,7 +174,7 @@ void enter_value(const Action_context& context, unsigned param) {
     std::weak_ptr<const Environment> environment = context.environment;
     moxa::Platform_dialogs::text_input(
         std::move(title), std::move(label),
-        [environment, spec](std::string answer) {
+        [environment, spec](const std::string& answer) {
             if (const auto env = environment.lock())
                 apply_entered_text(env->edit_context, spec, answer);
         },
