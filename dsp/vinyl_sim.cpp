@@ -177,12 +177,12 @@ void Vinyl_noise::new_crackle() {
 }
 
 float64x2 Vinyl_noise::process() {
-    float64x2 out;
-    process(&out, 1);
+    float64x2 out{0.0};
+    add_to(&out, 1);
     return out;
 }
 
-void Vinyl_noise::process(float64x2* out, std::size_t n) {
+void Vinyl_noise::add_to(float64x2* x, std::size_t n) {
     const double threshold = crackle_density * 100.0 / double(sample_rate);
     const float f = std::sqrt(std::max(sample_rate / 48000.0f, 0.0f));
     const double scale = double(f) * hiss_gain;
@@ -190,43 +190,51 @@ void Vinyl_noise::process(float64x2* out, std::size_t n) {
 
     // Triggers and hiss sample by sample; the crackle filter runs over the stretches between
     // triggers, whose coefficients stand still.
-    std::array<float64x2, max_run> crackles;
+    std::array<float64x2, max_run> crackles, hiss;
     while (n > 0) {
         const std::size_t m = std::min(n, max_run);
         std::size_t stretch = 0;
-        // The streams in registers; a trigger hands the crackle stream back first.
+        // The streams in registers; a trigger hands the crackle stream back first. A draw is
+        // k 2^-53 span + lo, with 2^-53 span exact.
         std::uint64_t cs = crackle_rng.state, hl = hiss_left.state, hr = hiss_right.state;
-        const double cspan = crackle_rng.hi - crackle_rng.lo, clo = crackle_rng.lo;
-        const float64x2 hiss_span{hiss_left.hi - hiss_left.lo, hiss_right.hi - hiss_right.lo};
+        const double cstep = 0x1p-53 * (crackle_rng.hi - crackle_rng.lo), clo = crackle_rng.lo;
+        const float64x2 hiss_step{0x1p-53 * (hiss_left.hi - hiss_left.lo),
+                                  0x1p-53 * (hiss_right.hi - hiss_right.lo)};
         const float64x2 hiss_lo{hiss_left.lo, hiss_right.lo};
-        for (std::size_t i = 0; i < m; ++i) {
-            if ((position_ + i) % rest_check_interval == 0) {
+        std::size_t i = 0;
+        while (i < m) {
+            const std::uint64_t phase = (position_ + i) % rest_check_interval;
+            if (phase == 0) {
                 crackle.process(&crackles[stretch], i - stretch);
                 stretch = i;
                 crackle.rest_if_idle();
             }
-            cs = cs * 6364136223846793005ull + 1442695040888963407ull;
-            if (double(std::int64_t(cs >> 11)) * 0x1p-53 * cspan + clo < threshold) {
-                crackle.process(&crackles[stretch], i - stretch);
-                stretch = i;
-                crackle_rng.state = cs;
-                new_crackle();
-                cs = crackle_rng.state;
+            // Up to the next check.
+            const std::size_t end = std::min<std::size_t>(m, i + (rest_check_interval - phase));
+            for (; i < end; ++i) {
+                cs = cs * 6364136223846793005ull + 1442695040888963407ull;
+                if (double(std::int64_t(cs >> 11)) * cstep + clo < threshold) {
+                    crackle.process(&crackles[stretch], i - stretch);
+                    stretch = i;
+                    crackle_rng.state = cs;
+                    new_crackle();
+                    cs = crackle_rng.state;
+                }
+                // Both hiss draws as one pair: the same arithmetic lane by lane.
+                hl = hl * 6364136223846793005ull + 1442695040888963407ull;
+                hr = hr * 6364136223846793005ull + 1442695040888963407ull;
+                const float64x2 k{double(std::int64_t(hl >> 11)), double(std::int64_t(hr >> 11))};
+                hiss[i] = (k * hiss_step + hiss_lo) * scale;
             }
-            // Both hiss draws as one pair: the same arithmetic lane by lane.
-            hl = hl * 6364136223846793005ull + 1442695040888963407ull;
-            hr = hr * 6364136223846793005ull + 1442695040888963407ull;
-            const float64x2 k{double(std::int64_t(hl >> 11)), double(std::int64_t(hr >> 11))};
-            out[i] = (k * 0x1p-53 * hiss_span + hiss_lo) * scale;
         }
         crackle_rng.state = cs;
         hiss_left.state = hl;
         hiss_right.state = hr;
         crackle.process(&crackles[stretch], m - stretch);
-        for (std::size_t i = 0; i < m; ++i)
-            out[i] = level * crackles[i] + out[i];
+        for (std::size_t j = 0; j < m; ++j)
+            x[j] += level * crackles[j] + hiss[j];
         position_ += m;
-        out += m;
+        x += m;
         n -= m;
     }
 }
@@ -394,10 +402,7 @@ void Vinyl_sim::_run(float64x2* x, std::size_t n) {
     }
     tracing_.process(x, n);
 
-    std::array<float64x2, max_run> noise;
-    noise_.process(noise.data(), n);
-    for (std::size_t i = 0; i < n; ++i)
-        x[i] += noise[i];
+    noise_.add_to(x, n);
 
     if (wow_depth_.at_rest(params_.wow_depth) && wow_depth_.y == 0.0) {
         // No wow: a plain 3-sample read, and the oscillators rest until a depth is set.

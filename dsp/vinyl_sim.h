@@ -86,8 +86,8 @@ struct Vinyl_noise {
 
     void prepare(float rate);
     float64x2 process();
-    /// n noise samples into out, as n calls of process.
-    void process(float64x2* out, std::size_t n);
+    /// Adds n noise samples to x, as n calls of process.
+    void add_to(float64x2* x, std::size_t n);
     void new_crackle();
 
     static constexpr std::uint64_t rest_check_interval =
