@@ -14,7 +14,7 @@ function(pelmot_add_skia root)
       list(APPEND sources "${path}")
     endforeach()
   endforeach()
-  # Apple and OpenGL code, the run-time shader language, and helpers for pieces we leave out.
+  # Apple and OpenGL code, the run-time shader language, and support code for pieces we leave out.
   list(FILTER sources EXCLUDE REGEX "/utils/mac/|SkWGL_win|SkRuntimeEffect\\.cpp$|SkThreadUtils_pthread|SkShaperJSONWriter")
 
   file(GLOB svg_sources "${root}/modules/svg/src/*.cpp")

@@ -48,7 +48,7 @@ function(pelmot_add_vst3sdk root)
   foreach(name systemtime vst2persistence)
     target_sources(vst3_sdk PRIVATE "${pub}/vst/utility/${name}.cpp")
   endforeach()
-  # The data-exchange helper allocates through std::aligned_alloc, which MinGW's C runtime lacks.
+  # The data-exchange utility allocates through std::aligned_alloc, which MinGW's C runtime lacks.
   if(NOT WIN32)
     target_sources(vst3_sdk PRIVATE "${pub}/vst/utility/dataexchange.cpp")
   endif()

@@ -15,6 +15,6 @@ extern "C" int sample_entry() {
 extern "C" int sample_exit() {
     return 0;
 }
-extern "C" int sample_helper_not_exported() {
+extern "C" int sample_internal_not_exported() {
     return 7;
 }
