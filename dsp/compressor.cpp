@@ -234,13 +234,22 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
         const float64x2 e = (1.0 - mix) * det + mix * w;
 
         // One power per lane: the middle segment below the upper knee, the upper segment above it.
+        // Below the lower knee the gain is 1: the middle segment at the knee itself gives exactly
+        // that, (0 / ratio + k1) / k1. Both lanes below the upper knee, the common case, need no
+        // choice per lane.
         const wvx::mask64x2 below_k2 = wvx::less(e, k2);
-        const float64x2 base = select(below_k2, e - k1, e / k2);
-        const float64x2 exponent = select(below_k2, float64x2{c.lower}, float64x2{c.upper});
-        const float64x2 pw = zpk::fast_pow(base, exponent);
-        const float64x2 middle = (pw / c.ratio + k1) / e;
-        const float64x2 upper = (pw / e) * c.knee_factor;
-        const float64x2 gain = select(wvx::less(e, k1), float64x2{1.0}, select(below_k2, middle, upper));
+        const float64x2 em = wvx::max(e, k1);
+        float64x2 gain;
+        if (wvx::all(below_k2)) {
+            gain = (zpk::fast_pow(em - k1, float64x2{c.lower}) / c.ratio + k1) / em;
+        } else {
+            const float64x2 base = select(below_k2, em - k1, e / k2);
+            const float64x2 exponent = select(below_k2, float64x2{c.lower}, float64x2{c.upper});
+            const float64x2 pw = zpk::fast_pow(base, exponent);
+            const float64x2 middle = (pw / c.ratio + k1) / em;
+            const float64x2 upper = (pw / e) * c.knee_factor;
+            gain = select(below_k2, middle, upper);
+        }
 
         if (Plain)
             x[i] = mk * c.output * gain * x[i]; // times an input gain of 1 and a wet of 1, plus 0 times dry

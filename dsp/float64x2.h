@@ -92,11 +92,20 @@ inline float64x2 clamp(float64x2 x, float64x2 lo, float64x2 hi) {
     return min(max(x, lo), hi);
 }
 
+/// For masks made by comparisons (every lane all ones or all zeros).
 inline bool any(mask64x2 m) {
+#if defined(__SSE2__)
+    return _mm_movemask_pd(_mm_castsi128_pd(__m128i(m))) != 0;
+#else
     return (m[0] | m[1]) != 0;
+#endif
 }
 inline bool all(mask64x2 m) {
+#if defined(__SSE2__)
+    return _mm_movemask_pd(_mm_castsi128_pd(__m128i(m))) == 3;
+#else
     return (m[0] & m[1]) != 0;
+#endif
 }
 
 /// Truncation toward zero per lane, for |x| < 2^31.
