@@ -1,5 +1,5 @@
-#include "tests/support/allocation_watch.h"
 #include "tests/formats/vst3/processor_harness.h"
+#include "tests/support/allocation_watch.h"
 
 #include "core/param_values.h"
 #include "core/product_params.h"
