@@ -152,15 +152,18 @@ void Compressor::process(float64x2* x, std::size_t n) {
 
 namespace {
 
-/// The curve for two amounts at once, lane by lane the arithmetic of _set_curve.
+/// The curve for two amounts at once, lane by lane the arithmetic of _set_curve: what the middle
+/// segment needs, then what the upper one needs besides.
 struct Curve_pair {
-    float64x2 ratio, upper, output, lower, knee_factor;
+    float64x2 ratio, output, lower;
+};
+struct Upper_pair {
+    float64x2 upper, knee_factor;
 };
 
 Curve_pair curve_pair(float64x2 am) {
     using wvx::less_equal;
     Curve_pair c;
-    c.upper = double(0.1f) - double(0.2f) * am;
     c.ratio = am * double(254.8f) + double(1.2f);
     c.lower = 1.0 - c.ratio * 0.001953125;
     const float64x2 r = c.ratio;
@@ -168,9 +171,12 @@ Curve_pair curve_pair(float64x2 am) {
         select(less_equal(r, 4.0), r,
                select(less_equal(r, 8.0), (r - 4.0) * 0.75 + 4.0,
                       select(less_equal(r, 32.0), (r - 8.0) * 0.5625 + 7.0, (r - 32.0) * 0.421875 + 20.5)));
-    c.knee_factor =
-        (zpk::fast_exp2(c.lower * log2_knee_span) / c.ratio + Compressor::knee_low) / upper_at_knee;
     return c;
+}
+
+Upper_pair upper_pair(float64x2 am, const Curve_pair& c) {
+    return {double(0.1f) - double(0.2f) * am,
+            (zpk::fast_exp2(c.lower * log2_knee_span) / c.ratio + Compressor::knee_low) / upper_at_knee};
 }
 
 } // namespace
@@ -187,13 +193,33 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
     const float64x2 one_minus_a = 1.0 - a, one_minus_r = 1.0 - r;
     const double wet = s.wet, dry = 1.0 - s.wet;
     const float64x2 gi_still = input_gain_.y;
+    constexpr std::size_t max_run = 128;
+
+    // The level for every sample first: the followers do not depend on the curve.
+    std::array<float64x2, max_run> levels;
+    float64x2 p = peak_, q = smoothed_, highest{0.0};
+    for (std::size_t i = 0; i < n; ++i) {
+        const float64x2 gi = Moving && gains ? gains[i] : gi_still;
+        const float64x2 v = Plain ? x[i] : gi * x[i];
+        const float64x2 lv = wvx::abs(v);
+        p = wvx::max(lv, one_minus_r * lv + r * p);
+        q = one_minus_a * p + a * q;
+        const float64x2 w = wvx::max(q, floor_level);
+        const float64x2 det = wvx::max(level[i], floor_level);
+        levels[i] = (1.0 - mix) * det + mix * w;
+        highest = wvx::max(highest, levels[i]);
+    }
+    peak_ = p;
+    smoothed_ = q;
+    // Only a level at the upper knee or above takes the upper segment.
+    const bool upper_needed = !(highest.left() < knee_high && highest.right() < knee_high);
+
     if (!Moving)
         _set_curve(amount_.y);
     Curve c = curve_;
     float64x2 mk = makeup_.y;
 
-    // While the amount moves, its curve for every sample first, two samples at a time.
-    constexpr std::size_t max_run = 128;
+    // While the amount moves, its curve for every sample, two samples at a time.
     // One array per value, so that a pair of samples' values is stored as it comes.
     alignas(16) std::array<double, max_run + 1> ratios, uppers, outputs, lowers, knees;
     std::array<float64x2, max_run> makeups;
@@ -203,61 +229,69 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
         makeup_.process(makeup_target, makeups.data(), n);
         am[n] = am[n - 1];
         am[n + 1] = am[n - 1];
+        auto put = [](std::array<double, max_run + 1>& to, std::size_t i, float64x2 v) {
+            std::memcpy(&to[i], &v, sizeof v);
+        };
         for (std::size_t i = 0; i < n; i += 2) {
-            const Curve_pair cp = curve_pair(float64x2{am[i], am[i + 1]});
-            auto put = [i](std::array<double, max_run + 1>& to, float64x2 v) {
-                std::memcpy(&to[i], &v, sizeof v);
-            };
-            put(ratios, cp.ratio);
-            put(uppers, cp.upper);
-            put(outputs, cp.output);
-            put(lowers, cp.lower);
-            put(knees, cp.knee_factor);
+            const float64x2 pair{am[i], am[i + 1]};
+            const Curve_pair cp = curve_pair(pair);
+            put(ratios, i, cp.ratio);
+            put(outputs, i, cp.output);
+            put(lowers, i, cp.lower);
+            if (upper_needed) {
+                const Upper_pair up = upper_pair(pair, cp);
+                put(uppers, i, up.upper);
+                put(knees, i, up.knee_factor);
+            }
         }
         curve_valid_ = false;
     }
-
-    float64x2 p = peak_, q = smoothed_;
-    for (std::size_t i = 0; i < n; ++i) {
+    auto curve_at = [&](std::size_t i) {
         if (Moving) {
-            c = {ratios[i], uppers[i], outputs[i], lowers[i], knees[i]};
+            c = {ratios[i], upper_needed ? uppers[i] : 0.0, outputs[i], lowers[i],
+                 upper_needed ? knees[i] : 0.0};
             mk = makeups[i];
         }
-        const float64x2 gi = Moving && gains ? gains[i] : gi_still;
-        const float64x2 v = Plain ? x[i] : gi * x[i];
-
-        const float64x2 lv = wvx::abs(v);
-        p = wvx::max(lv, one_minus_r * lv + r * p);
-        q = one_minus_a * p + a * q;
-        const float64x2 w = wvx::max(q, floor_level);
-        const float64x2 det = wvx::max(level[i], floor_level);
-        const float64x2 e = (1.0 - mix) * det + mix * w;
-
-        // One power per lane: the middle segment below the upper knee, the upper segment above it.
-        // Below the lower knee the gain is 1: the middle segment at the knee itself gives exactly
-        // that, (0 / ratio + k1) / k1. Both lanes below the upper knee, the common case, need no
-        // choice per lane.
-        const wvx::mask64x2 below_k2 = wvx::less(e, k2);
-        const float64x2 em = wvx::max(e, k1);
-        float64x2 gain;
-        if (wvx::all(below_k2)) {
-            gain = (zpk::fast_pow(em - k1, float64x2{c.lower}) / c.ratio + k1) / em;
-        } else {
-            const float64x2 base = select(below_k2, em - k1, e / k2);
-            const float64x2 exponent = select(below_k2, float64x2{c.lower}, float64x2{c.upper});
-            const float64x2 pw = zpk::fast_pow(base, exponent);
-            const float64x2 middle = (pw / c.ratio + k1) / em;
-            const float64x2 upper = (pw / e) * c.knee_factor;
-            gain = select(below_k2, middle, upper);
-        }
-
-        if (Plain)
+    };
+    auto apply = [&](std::size_t i, float64x2 gain) {
+        if (Plain) {
             x[i] = mk * c.output * gain * x[i]; // times an input gain of 1 and a wet of 1, plus 0 times dry
-        else
+        } else {
+            const float64x2 gi = Moving && gains ? gains[i] : gi_still;
             x[i] = mk * c.output * gain * gi * x[i] * wet + dry * x[i];
+        }
+    };
+    // The middle segment; below the lower knee the gain is 1, which the middle segment at the knee
+    // itself gives exactly: (0 / ratio + k1) / k1.
+    auto middle = [&](float64x2 e) {
+        const float64x2 em = wvx::max(e, k1);
+        return (zpk::fast_pow(em - k1, float64x2{c.lower}) / c.ratio + k1) / em;
+    };
+
+    if (!upper_needed) {
+        for (std::size_t i = 0; i < n; ++i) {
+            curve_at(i);
+            apply(i, middle(levels[i]));
+        }
+        return;
     }
-    peak_ = p;
-    smoothed_ = q;
+    for (std::size_t i = 0; i < n; ++i) {
+        curve_at(i);
+        const float64x2 e = levels[i];
+        // One power per lane: the middle segment below the upper knee, the upper segment above it.
+        const wvx::mask64x2 below_k2 = wvx::less(e, k2);
+        if (wvx::all(below_k2)) {
+            apply(i, middle(e));
+            continue;
+        }
+        const float64x2 em = wvx::max(e, k1);
+        const float64x2 base = select(below_k2, em - k1, e / k2);
+        const float64x2 exponent = select(below_k2, float64x2{c.lower}, float64x2{c.upper});
+        const float64x2 pw = zpk::fast_pow(base, exponent);
+        const float64x2 mid = (pw / c.ratio + k1) / em;
+        const float64x2 upper = (pw / e) * c.knee_factor;
+        apply(i, select(below_k2, mid, upper));
+    }
 }
 
 } // namespace hrvn
