@@ -145,8 +145,9 @@ template <Section_form F>
         s2 = t - c[4] * y;
         return y;
     } else if constexpr (F == Section_form::first_order) {
+        // s2 stays 0 (b2 v - a2 y with both zero), so it is not added.
         const float64x2 y = c[0] * v + s1;
-        s1 = c[1] * v - c[3] * y + s2;
+        s1 = c[1] * v - c[3] * y;
         s2 = 0.0;
         return y;
     } else {

@@ -33,21 +33,23 @@ struct Dry_delay {
 
     /// n samples of x into out.
     void process(const float64x2* x, float64x2* out, std::size_t n) {
+        // Everything in locals: the ring's stores could otherwise alias the members.
         float64x2* r = ring.data();
+        const std::uint64_t m = mask, d = whole + 1;
         std::uint64_t p = std::uint64_t(write_position);
         float64x2 s = state;
         const float64x2 c{coefficient};
         if (fraction == 0.0) {
             for (std::size_t i = 0; i < n; ++i) {
-                r[p & mask] = x[i];
+                r[p & m] = x[i];
                 --p;
-                out[i] = r[(whole + 1 + p) & mask];
+                out[i] = r[(d + p) & m];
             }
         } else {
             for (std::size_t i = 0; i < n; ++i) {
-                r[p & mask] = x[i];
+                r[p & m] = x[i];
                 --p;
-                s = c * (r[(whole + 1 + p) & mask] - s) + r[(whole + 2 + p) & mask];
+                s = c * (r[(d + p) & m] - s) + r[(d + 1 + p) & m];
                 out[i] = s;
             }
         }

@@ -39,6 +39,24 @@ inline float64x2 finite_or_zero(float64x2 x) {
     return wvx::select((x - x).v == 0.0, x, float64x2{0.0});
 }
 
+/// Host samples into pairs, non-finite ones as 0.
+inline void from_host(const float* left, const float* right, float64x2* x, std::size_t n) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two frames at a time, checked in single precision: a float is finite exactly when its double is.
+    for (; i + 2 <= n; i += 2) {
+        const __m128 l = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(left + i)));
+        const __m128 r = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(right + i)));
+        const __m128 frames = _mm_unpacklo_ps(l, r); // l0 r0 l1 r1
+        const __m128 finite = _mm_and_ps(frames, _mm_cmpeq_ps(_mm_sub_ps(frames, frames), _mm_setzero_ps()));
+        x[i] = float64x2{_mm_cvtps_pd(finite)};
+        x[i + 1] = float64x2{_mm_cvtps_pd(_mm_movehl_ps(finite, finite))};
+    }
+#endif
+    for (; i < n; ++i)
+        x[i] = finite_or_zero(float64x2{left[i], right[i]});
+}
+
 /// Back to the host's float within its range: the dry path's all-pass can overshoot an input near the
 /// float limit, which would otherwise reach the host as infinity.
 inline float to_host(double x) {
@@ -206,8 +224,7 @@ void Plug_dsp::process(Process_block& b) {
 
     for (std::int64_t start = 0; start < total; start += std::int64_t(chunk_size)) {
         const std::size_t n = std::size_t(std::min<std::int64_t>(total - start, std::int64_t(chunk_size)));
-        for (std::size_t i = 0; i < n; ++i)
-            chunk_[i] = finite_or_zero(float64x2{in_left[start + i], in_right[start + i]});
+        from_host(in_left + start, in_right + start, chunk_.data(), n);
         _run(chunk_.data(), n, input_peak, output_peak);
         float* left = out[0] + start;
         if (out_count >= 2) {
