@@ -37,24 +37,33 @@ void Detector::set_times(double attack_ms, double release_ms) {
     release_.set(fr, 0.5);
 }
 
+Detector::Registers Detector::registers() const {
+    return {attack_.k + attack_.g,
+            attack_.g,
+            attack_.h,
+            release_.k + release_.g,
+            release_.g,
+            release_.h,
+            attack_.s1,
+            attack_.s2,
+            release_.s1,
+            release_.s2,
+            lowpass_.registers()};
+}
+
+void Detector::keep(const Registers& r) {
+    attack_.s1 = r.a1;
+    attack_.s2 = r.a2;
+    release_.s1 = r.r1;
+    release_.s2 = r.r2;
+    lowpass_.keep(r.smooth);
+}
+
 void Detector::process(const float64x2* v, float64x2* out, std::size_t n) {
-    // Both followers (lowpass, never switched), their smoothing lowpass and the scaling in one pass,
-    // every state in registers.
-    const float64x2 kga = attack_.k + attack_.g, ga = attack_.g, ha = attack_.h;
-    const float64x2 kgr = release_.k + release_.g, gr = release_.g, hr = release_.h;
-    float64x2 a1 = attack_.s1, a2 = attack_.s2, r1 = release_.s1, r2 = release_.s2;
-    zpk::Biquad::Registers smooth = lowpass_.registers();
-    for (std::size_t i = 0; i < n; ++i) {
-        const float64x2 u = wvx::abs(v[i]);
-        const float64x2 ya = zpk::Svf::step(u, kga, ga, ha, a1, a2).lp;
-        const float64x2 yr = zpk::Svf::step(u, kgr, gr, hr, r1, r2).lp;
-        out[i] = wvx::clamp(zpk::half_pi * smooth.step(wvx::max(ya, yr)), 0.0, 1.0);
-    }
-    attack_.s1 = a1;
-    attack_.s2 = a2;
-    release_.s1 = r1;
-    release_.s2 = r2;
-    lowpass_.keep(smooth);
+    Registers r = registers();
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = r.step(v[i]);
+    keep(r);
 }
 
 // Compressor
@@ -121,30 +130,17 @@ void Compressor::process(float64x2* x, std::size_t n) {
     constexpr std::size_t max_run = 128;
     while (n > 0) {
         const std::size_t m = std::min(n, max_run);
-        std::array<float64x2, max_run> v, level, gains;
+        std::array<float64x2, max_run> gains;
         const float64x2 gain_target{settings.input_gain};
         const bool gain_still = input_gain_.at_rest(gain_target);
-        const float64x2* detected = v.data();
-        if (gain_still && input_gain_.y == float64x2{1.0}) {
-            detected = x; // times 1 exactly
-        } else if (gain_still) {
-            const float64x2 gi = input_gain_.y;
-            for (std::size_t i = 0; i < m; ++i)
-                v[i] = gi * x[i];
-        } else {
+        if (!gain_still)
             input_gain_.process(gain_target, gains.data(), m);
-            for (std::size_t i = 0; i < m; ++i)
-                v[i] = gains[i] * x[i];
-        }
-        detector_.process(detected, level.data(), m);
         const float64x2* moving_gains = gain_still ? nullptr : gains.data();
         const bool plain = gain_still && input_gain_.y == float64x2{1.0} && settings.wet == 1.0;
         if (amount_.at_rest(settings.amount) && makeup_.at_rest(float64x2{settings.makeup}) && gain_still)
-            plain ? _run<false, true>(x, moving_gains, level.data(), m)
-                  : _run<false, false>(x, moving_gains, level.data(), m);
+            plain ? _run<false, true>(x, moving_gains, m) : _run<false, false>(x, moving_gains, m);
         else
-            plain ? _run<true, true>(x, moving_gains, level.data(), m)
-                  : _run<true, false>(x, moving_gains, level.data(), m);
+            plain ? _run<true, true>(x, moving_gains, m) : _run<true, false>(x, moving_gains, m);
         x += m;
         n -= m;
     }
@@ -182,7 +178,7 @@ Upper_pair upper_pair(float64x2 am, const Curve_pair& c) {
 } // namespace
 
 template <bool Moving, bool Plain>
-void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* level, std::size_t n) {
+void Compressor::_run(float64x2* x, const float64x2* gains, std::size_t n) {
     const Compressor_settings& s = settings;
     const float64x2 makeup_target{s.makeup};
     const double mix = std::sqrt(std::clamp(s.detector_mix, 0.0, 1.0));
@@ -195,20 +191,22 @@ void Compressor::_run(float64x2* x, const float64x2* gains, const float64x2* lev
     const float64x2 gi_still = input_gain_.y;
     constexpr std::size_t max_run = 128;
 
-    // The level for every sample first: the followers do not depend on the curve.
+    // The level for every sample first: neither the envelope nor the detector depends on the curve.
     std::array<float64x2, max_run> levels;
     float64x2 p = peak_, q = smoothed_, highest{0.0};
+    Detector::Registers detector = detector_.registers();
     for (std::size_t i = 0; i < n; ++i) {
         const float64x2 gi = Moving && gains ? gains[i] : gi_still;
-        const float64x2 v = Plain ? x[i] : gi * x[i];
+        const float64x2 v = Plain ? x[i] : gi * x[i]; // Plain: times an input gain of 1
+        const float64x2 det = wvx::max(detector.step(v), floor_level);
         const float64x2 lv = wvx::abs(v);
         p = wvx::max(lv, one_minus_r * lv + r * p);
         q = one_minus_a * p + a * q;
         const float64x2 w = wvx::max(q, floor_level);
-        const float64x2 det = wvx::max(level[i], floor_level);
         levels[i] = (1.0 - mix) * det + mix * w;
         highest = wvx::max(highest, levels[i]);
     }
+    detector_.keep(detector);
     peak_ = p;
     smoothed_ = q;
     // Only a level at the upper knee or above takes the upper segment.

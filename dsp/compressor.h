@@ -37,6 +37,24 @@ public:
     /// The detector's level for each of n samples.
     void process(const float64x2* v, float64x2* out, std::size_t n);
 
+    /// Both followers (lowpass, never switched), their smoothing lowpass and the scaling, every
+    /// coefficient and state in registers over a run.
+    struct Registers {
+        float64x2 kga, ga, ha, kgr, gr, hr;
+        float64x2 a1, a2, r1, r2;
+        zpk::Biquad::Registers smooth;
+
+        /// The level for the input v.
+        [[gnu::always_inline]] float64x2 step(float64x2 v) {
+            const float64x2 u = wvx::abs(v);
+            const float64x2 ya = zpk::Svf::step(u, kga, ga, ha, a1, a2).lp;
+            const float64x2 yr = zpk::Svf::step(u, kgr, gr, hr, r1, r2).lp;
+            return wvx::clamp(zpk::half_pi * smooth.step(wvx::max(ya, yr)), 0.0, 1.0);
+        }
+    };
+    Registers registers() const;
+    void keep(const Registers& r);
+
 private:
     float sample_rate_ = 48000.0f;
     zpk::Svf attack_{};
@@ -73,7 +91,7 @@ private:
     };
     void _set_curve(double amount);
     template <bool Moving, bool Plain>
-    void _run(float64x2* x, const float64x2* gains, const float64x2* level, std::size_t n);
+    void _run(float64x2* x, const float64x2* gains, std::size_t n);
 
     float sample_rate_ = 48000.0f;
     // envelope
