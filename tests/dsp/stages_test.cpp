@@ -453,6 +453,30 @@ TEST(Compressor, FullAmountSquashesLoudSignals) {
     EXPECT_LT(db(loud) - db(quiet), 8.0); // 20 dB in, under 8 dB out
 }
 
+TEST(Compressor, EachLaneTakesItsOwnSegmentOfTheCurve) {
+    // Left loud (above the upper knee), right quiet (between the knees, then below the lower one):
+    // each lane comes out as it does with the same signal in both lanes.
+    auto mixed = compressor_with(0.6), loud = compressor_with(0.6), quiet = compressor_with(0.6);
+    std::vector<float64x2> a(64), b(64), c(64);
+    for (int block = 0; block < 200; ++block) {
+        for (int i = 0; i < 64; ++i) {
+            const double t = double(block * 64 + i);
+            const double l = 0.95 * std::sin(0.03 * t),
+                         r = (block < 100 ? 0.02 : 0.0002) * std::sin(0.05 * t);
+            a[i] = {l, r};
+            b[i] = float64x2{l};
+            c[i] = float64x2{r};
+        }
+        mixed->process(a.data(), 64);
+        loud->process(b.data(), 64);
+        quiet->process(c.data(), 64);
+        for (int i = 0; i < 64; ++i) {
+            ASSERT_EQ(a[i].left(), b[i].left()) << block << " " << i;
+            ASSERT_EQ(a[i].right(), c[i].right()) << block << " " << i;
+        }
+    }
+}
+
 TEST(Compressor, GainCurveIsOneAtTheLowerKneeAndContinuousAtTheUpper) {
     const double r = 64.9, l = 1.0 - r * 0.001953125, u = double(0.1f) - double(0.2f) * 0.25;
     const double k1 = Compressor::knee_low, k2 = Compressor::knee_high;
