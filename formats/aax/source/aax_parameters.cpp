@@ -114,8 +114,9 @@ AAX_Result Aax_parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chun
 AAX_Result Aax_parameters::CompareActiveChunk(const AAX_SPlugInChunk* chunk, bool* is_equal) {
     if (!is_equal)
         return AAX_ERROR_NULL_OBJECT;
+    // Another plug-in's chunk (or none) says nothing about this state.
     if (!chunk || chunk->fChunkID != cAax_chunk_id) {
-        *is_equal = !chunk || chunk->fChunkID != cAax_chunk_id;
+        *is_equal = true;
         return AAX_SUCCESS;
     }
     *is_equal = false;
