@@ -201,7 +201,8 @@ TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
         bool bypassed = false;
         std::int64_t now = 0, bypass_seen = -1'000'000'000, bad_seen = -1'000'000'000;
         double phase = 0;
-        const double step = 2 * std::numbers::pi * std::min(441.0, rate / 7) / rate;
+        auto tone_step = [](double r) { return 2 * std::numbers::pi * std::min(441.0, r / 7) / r; };
+        double step = tone_step(rate);
         const std::int64_t budget =
             std::clamp<std::int64_t>(static_cast<std::int64_t>(rate / 2), 20000, 200000);
         while (now < budget) {
@@ -211,6 +212,7 @@ TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
                 max_block = sizes[static_cast<std::size_t>(uniform(rng, 0, sizes.size() - 1))];
                 SCOPED_TRACE(::testing::Message() << "prepared again at " << rate << " Hz, " << max_block);
                 plug.reset(rate, max_block);
+                step = tone_step(rate);
                 in = std::make_unique<Guarded_channels>(channels, max_block + overrun);
                 out = std::make_unique<Guarded_channels>(channels, max_block + overrun);
                 bypass_seen = bypassed ? now : bypass_seen;
@@ -274,7 +276,8 @@ TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
                         ASSERT_TRUE(std::isfinite(outputs[c][i]))
                             << "channel " << c << " sample " << i << ": " << outputs[c][i] << " (bypass "
                             << bypassed << ", " << now - bypass_seen << " samples since bypass and "
-                            << now - bad_seen << " since bad input, latency " << plug.latency << ")";
+                            << now - bad_seen << " since bad input, latency " << plug.latency << " at "
+                            << rate << " Hz)";
             }
             now += samples;
             samples_played += static_cast<std::uint64_t>(samples);
@@ -354,24 +357,32 @@ TEST(HostileAudio, InputAtTheFloatLimitStaysFiniteWithPowerOffAndInTheBypassFade
 // A burst of input near the float limit is finite, so the stages take it; once it is over the
 // instance must sound as a fresh one again within a second.
 TEST(HostileAudio, RecoversFromABurstOfHugeFiniteInputWithinASecond) {
-    const double rate = 44100;
-    const int block = 441;
-    for (const float burst : {1e30f, std::numeric_limits<float>::max(), 1e6f}) {
-        SCOPED_TRACE(burst);
-        Instance plug(rate, block, 2), fresh(rate, block, 2);
+    struct Case {
+        double rate;
+        ParamValue enabled;
+        float burst;
+    };
+    const float limit = std::numeric_limits<float>::max();
+    const Case cases[] = {{44100, 1, 1e30f}, {44100, 1, limit}, {44100, 1, 1e6f},
+                          {44100, 0, limit}, {11025, 1, limit}, {11025, 0, limit},
+                          {48000, 1, limit}, {96000, 1, limit}, {192000, 0, limit}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.rate << " Hz, enabled " << k.enabled << ", burst " << k.burst);
+        const int block = static_cast<int>(k.rate / 100); // 10 ms
+        Instance plug(k.rate, block, 2), fresh(k.rate, block, 2);
         ASSERT_TRUE(plug.ok() && fresh.ok());
         Guarded_channels in(2, block), out(2, block), fresh_out(2, block);
         Raw_changes changes;
-        const std::array<ParamValue, param_count> settings = {1.0, 0.5, 0.0, 0.3, 1.0 / 3.0};
+        const std::array<ParamValue, param_count> settings = {k.enabled, 0.5, 0.0, 0.3, 1.0 / 3.0};
         for (ParamID id = 0; id < param_count; ++id)
             changes.add(id, 0, settings[id]);
-        const double step = 2 * std::numbers::pi * 441.0 / rate;
+        const double step = 2 * std::numbers::pi * 441.0 / k.rate;
         int recovered_at = -1;
         for (int b = 0; b < 300; ++b) {
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < block; ++i)
                     in.channel(c)[i] = b >= 3 && b < 5
-                                           ? (i % 2 ? burst : -burst)
+                                           ? (i % 2 ? k.burst : -k.burst)
                                            : static_cast<float>(0.5 * std::sin(step * (b * block + i)));
             play(*plug.processor, in.pointers(), out.pointers(), 2, block, &changes, nullptr);
             // The fresh instance hears only the tone.
@@ -381,17 +392,20 @@ TEST(HostileAudio, RecoversFromABurstOfHugeFiniteInputWithinASecond) {
             play(*fresh.processor, in.pointers(), fresh_out.pointers(), 2, block, &changes, nullptr);
             changes.clear();
             double e = 0, f = 0;
-            for (int i = 0; i < block; ++i) {
-                e += double(out.channel(0)[i]) * out.channel(0)[i];
-                f += double(fresh_out.channel(0)[i]) * fresh_out.channel(0)[i];
-            }
-            const bool close = std::isfinite(e) && std::fabs(10 * std::log10(e / f)) < 0.5;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < block; ++i) {
+                    ASSERT_TRUE(std::isfinite(out.channel(c)[i])) << "block " << b << " sample " << i;
+                    e += double(out.channel(c)[i]) * out.channel(c)[i];
+                    f += double(fresh_out.channel(c)[i]) * fresh_out.channel(c)[i];
+                }
+            const bool close = std::fabs(10 * std::log10(e / f)) < 0.5;
             if (b >= 5 && close && recovered_at < 0)
                 recovered_at = b;
             if (!close)
                 recovered_at = -1;
         }
-        std::printf("  burst %g: like a fresh instance %d ms after it\n", burst, (recovered_at - 5) * 10);
+        std::printf("  %6.0f Hz, enabled %g, burst %g: like a fresh instance %d ms after it\n", k.rate,
+                    k.enabled, k.burst, (recovered_at - 5) * 10);
         EXPECT_GE(recovered_at, 5);
         EXPECT_LE(recovered_at - 5, 100) << "blocks of 10 ms";
     }

@@ -39,6 +39,22 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
                  record->ExceptionAddress, name,
                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress) -
                                                  reinterpret_cast<std::uintptr_t>(module)));
+    // What the stack holds that points into a module: the likely return addresses, innermost first.
+    const auto* stack = reinterpret_cast<const std::uintptr_t*>(info->ContextRecord->Rsp);
+    for (int i = 0, shown = 0; i < 2048 && shown < 24; ++i) {
+        HMODULE owner = nullptr;
+        if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                    GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCSTR>(stack[i]), &owner))
+            continue;
+        if (stack[i] < reinterpret_cast<std::uintptr_t>(owner))
+            continue; // small numbers are taken for this program
+        char owner_name[MAX_PATH] = "?";
+        GetModuleFileNameA(owner, owner_name, sizeof owner_name);
+        std::fprintf(stderr, "  %s+%#llx\n", owner_name,
+                     static_cast<unsigned long long>(stack[i] - reinterpret_cast<std::uintptr_t>(owner)));
+        ++shown;
+    }
     std::fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;
