@@ -62,7 +62,7 @@ AAX_Result AAX_CChunkDataParser::AddDouble(const char* name, double value) {
 }
 AAX_Result AAX_CChunkDataParser::AddString(const char* name, const std::string& value) {
     // A string ends at its first zero byte in the chunk, so that is all of it that can be stored.
-    return _add(name, {'r', {}, std::string(value.c_str())});
+    return _add(name, {'r', {}, value.substr(0, value.find('\0'))});
 }
 
 const AAX_CChunkDataParser::Entry* AAX_CChunkDataParser::_find(const char* name, char tag) const {
@@ -165,6 +165,8 @@ AAX_Result AAX_CChunkDataParser::WriteToChunk(AAX_SPlugInChunk* chunk) const {
             pos += padded(text.size() + 1);
             break;
         }
+        default:
+            break; // only the tags above are ever added
         }
     }
     chunk->fSize = size;
