@@ -80,6 +80,21 @@ step_dist() {
     fi
 }
 
+# The third-party notices and licence texts travel with the modules.
+step_notices() {
+    pelmot_step "Third-party notices and licences into dist/"
+    local sdk
+    sdk=$(sed -n 's/^VST3_SDK_DIR:[A-Z]*=//p' build/win/CMakeCache.txt 2>/dev/null)
+    sdk=${sdk:-.deps/src/vst3sdk}
+    mkdir -p dist/licenses
+    cp THIRD-PARTY-NOTICES.md dist/
+    cp .deps/src/skia/LICENSE dist/licenses/skia.txt
+    cp .deps/src/expat/COPYING dist/licenses/expat.txt
+    cp "$sdk/LICENSE.txt" dist/licenses/vst3sdk.txt
+    cp /usr/share/doc/nlohmann-json3-dev/copyright dist/licenses/nlohmann-json.txt
+    cp resources/fonts/OFL-*.txt dist/licenses/
+}
+
 main() {
     local editor=0
     while (($#)); do
@@ -98,7 +113,7 @@ main() {
         esac
         shift
     done
-    pelmot_run_steps step_install step_fetch step_configure step_build step_dist step_drum_loop step_editor_picture
+    pelmot_run_steps step_install step_fetch step_configure step_build step_notices step_dist step_drum_loop step_editor_picture
     if ((editor)); then
         show_editor
     fi
