@@ -29,6 +29,29 @@ SkColor black(std::uint8_t alpha) {
     return SkColorSetARGB(alpha, 0, 0, 0);
 }
 
+/// An image painted once for each key and drawn again while the key stays the same.
+template <class Key>
+struct Cached_image {
+    Key key;
+    sk_sp<SkImage> image;
+
+    /// The image for `wanted`; when the key changed, `paint` draws it anew into a width × height raster.
+    /// Null when no raster could be made (the next call tries again).
+    template <class Paint>
+    const sk_sp<SkImage>& get(const Key& wanted, std::int32_t width, std::int32_t height,
+                              const Paint& paint) {
+        if (!image || !(wanted == key)) {
+            image.reset();
+            key = wanted;
+            if (auto surface = SkSurface::MakeRasterN32Premul(width, height)) {
+                paint(*surface->getCanvas());
+                image = surface->makeImageSnapshot();
+            }
+        }
+        return image;
+    }
+};
+
 /// The drop shadow of a panel is the costly part of a frame; it is drawn into an image once for each size,
 /// position within a pixel and colour, and that image is drawn in later frames.
 struct Shadowed_panel {
@@ -42,8 +65,7 @@ struct Shadowed_panel {
         SkColor shadow = 0;
         bool operator==(const Key&) const = default;
     };
-    Key key;
-    sk_sp<SkImage> image;
+    Cached_image<Key> cache;
 
     void draw(SkCanvas& canvas, const SkRect& rect, float radius, SkColor fill, SkColor shadow) {
         const float margin = std::ceil(3 * shadow_sigma);
@@ -60,19 +82,12 @@ struct Shadowed_panel {
         };
         if (wanted.width <= 0 || wanted.height <= 0)
             return;
-        if (!image || !(wanted == key)) {
-            image.reset();
-            key = wanted;
-            auto surface = SkSurface::MakeRasterN32Premul(wanted.width, wanted.height);
-            if (!surface)
-                return;
-            SkCanvas* c = surface->getCanvas();
-            c->clear(SK_ColorTRANSPARENT);
-            c->translate(margin + wanted.fraction_x, margin + wanted.fraction_y);
-            c->drawPath(SkPath::Rect(SkRect::MakeWH(rect.width(), rect.height())),
-                        panel_paint(radius, fill, shadow));
-            image = surface->makeImageSnapshot();
-        }
+        const auto& image = cache.get(wanted, wanted.width, wanted.height, [&](SkCanvas& c) {
+            c.clear(SK_ColorTRANSPARENT);
+            c.translate(margin + wanted.fraction_x, margin + wanted.fraction_y);
+            c.drawPath(SkPath::Rect(SkRect::MakeWH(rect.width(), rect.height())),
+                       panel_paint(radius, fill, shadow));
+        });
         if (image)
             canvas.drawImage(image, left - margin, top - margin);
     }
@@ -107,24 +122,16 @@ struct Modal_backdrop {
         SkColor shadow = 0;
         bool operator==(const Key&) const = default;
     };
-    Key key;
-    sk_sp<SkImage> image;
+    Cached_image<Key> cache;
 
     void draw(SkCanvas& canvas, const Key& wanted) {
         if (wanted.width <= 0 || wanted.height <= 0)
             return;
-        if (!image || !(wanted == key)) {
-            image.reset();
-            key = wanted;
-            auto surface = SkSurface::MakeRasterN32Premul(wanted.width, wanted.height);
-            if (!surface)
-                return;
-            SkCanvas* c = surface->getCanvas();
-            c->clear(wanted.backdrop);
-            c->drawPath(SkPath::Rect(wanted.panel),
-                        Shadowed_panel::panel_paint(wanted.radius, wanted.fill, wanted.shadow));
-            image = surface->makeImageSnapshot();
-        }
+        const auto& image = cache.get(wanted, wanted.width, wanted.height, [&](SkCanvas& c) {
+            c.clear(wanted.backdrop);
+            c.drawPath(SkPath::Rect(wanted.panel),
+                       Shadowed_panel::panel_paint(wanted.radius, wanted.fill, wanted.shadow));
+        });
         if (image)
             canvas.drawImage(image, 0, 0);
     }
