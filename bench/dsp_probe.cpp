@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     using Input = pelmot_bench::Block_runner::Input;
     const Input input = std::strcmp(argv[2], "silence") == 0    ? Input::silence
                         : std::strcmp(argv[2], "denormal") == 0 ? Input::denormal
-                                                                 : Input::music;
+                                                                : Input::music;
     pelmot_bench::Block_runner runner(rate, block, input);
     const std::size_t warm = std::size_t(rate / block);
     for (std::size_t i = 0; i < warm; ++i)
