@@ -234,8 +234,10 @@ TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
             if (chance(rng, 0.06))
                 changes.add(bypass_id, uniform(rng, 0, std::max(samples - 1, 0)),
                             chance(rng, 0.9) ? (bypassed ? 0.0 : 1.0) : wild_value(rng));
+            // Every bypass point starts a fade anew, also one that repeats the current state.
+            ParamValue ignored = 0;
             track_bypass(changes, bypassed);
-            if (bypassed)
+            if (bypassed || changes.last(bypass_id, ignored))
                 bypass_seen = now + samples;
 
             in->arm();
