@@ -19,6 +19,11 @@ bool starts_with_hex_prefix(std::string_view s) {
     return s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
 }
 
+bool starts_with_hex_digit_or_point(std::string_view s) {
+    const char c = s.empty() ? '\0' : s.front();
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.';
+}
+
 std::string format_unit(double v, Param_unit unit, bool with_unit) {
     const auto suffixed = [with_unit](const std::string& number, const char* suffix) {
         return with_unit ? number + suffix : number;
@@ -113,6 +118,9 @@ std::optional<double> text_to_number(std::string_view text) {
         format = std::chars_format::hex;
     }
     if (body.empty() || body.front() == '+' || body.front() == '-')
+        return std::nullopt;
+    // After "0x" only hexadecimal digits: the C library reads "0xinf" as a 0 followed by junk.
+    if (format == std::chars_format::hex && !starts_with_hex_digit_or_point(body))
         return std::nullopt;
     double value = 0.0;
     const auto result = std::from_chars(body.data(), body.data() + body.size(), value, format);

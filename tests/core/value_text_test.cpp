@@ -130,6 +130,9 @@ TEST(ValueText, NumbersParseInfinityAndNaNLikeTheCLibrary) {
     EXPECT_TRUE(std::isnan(*text_to_number("nan")));
     EXPECT_EQ(text_to_number("0x1p-2"), 0.25);
     EXPECT_EQ(text_to_number("0x"), std::nullopt);
+    EXPECT_EQ(text_to_number("0xinf"), std::nullopt);
+    EXPECT_EQ(text_to_number("-0xnan"), std::nullopt);
+    EXPECT_EQ(text_to_number("0x.8"), 0.5);
     EXPECT_EQ(text_to_number(".5"), 0.5);
 }
 
