@@ -122,7 +122,7 @@ bool Continuous_control::_take_environment(std::shared_ptr<const Environment> en
     _surface.on_environment(_environment);
     if (!_environment)
         return false;
-    _param = _environment->params.at(param);
+    _param = param_spec_of(*_environment, param);
     return true;
 }
 

@@ -58,7 +58,7 @@ const moxa::Edit_context* Drag_surface::_edit_context() const {
 void Drag_surface::on_environment(std::shared_ptr<const Environment> environment) {
     _environment = std::move(environment);
     if (_environment)
-        _spec = _environment->params.at(_control.param);
+        _spec = param_spec_of(*_environment, _control.param);
 }
 
 void Drag_surface::set_bounds(const Rect& bounds) {

@@ -2,6 +2,7 @@
 
 #include "core/param_values.h"
 
+#include <stdexcept>
 #include <variant>
 
 namespace zui {
@@ -18,6 +19,12 @@ double value_of(std::span<const double> values, unsigned param) {
 }
 
 } // namespace
+
+const moxa::Param_spec& param_spec_of(const Environment& environment, std::uint32_t param) {
+    if (param >= environment.params.size())
+        throw std::out_of_range("invalid vector subscript");
+    return environment.params[param];
+}
 
 State_view make_state_view(const Environment& environment, const Frame_context& frame) {
     return State_view{

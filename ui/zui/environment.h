@@ -102,6 +102,9 @@ struct State_view {
 
 State_view make_state_view(const Environment& environment, const Frame_context& frame);
 
+/// The description of parameter `param`; an id outside the list throws std::out_of_range.
+const moxa::Param_spec& param_spec_of(const Environment& environment, std::uint32_t param);
+
 /// The argument of every widget action; built just before the call and discarded after it.
 struct Action_context {
     moxa::Edit_context edit_context = {};

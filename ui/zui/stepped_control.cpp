@@ -35,7 +35,7 @@ void Click_surface::on_environment(std::shared_ptr<const Environment> env) {
     if (!env)
         return;
     environment = std::move(env);
-    spec = environment->params.at(param);
+    spec = param_spec_of(*environment, param);
 }
 
 void Click_surface::set_bounds(const Rect& b) {
@@ -88,7 +88,7 @@ void Button_ctrl::on_environment(std::shared_ptr<const Environment> environment)
         return;
     _environment = std::move(environment);
     _surface.on_environment(_environment);
-    _param = _environment->params.at(_spec.control.param);
+    _param = param_spec_of(*_environment, _spec.control.param);
 
     double name_size = 12;
     switch (_spec.style) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,25 @@ TEST(Knob, ZeroSizedControlNeverSendsAValueThatIsNotANumber) {
     bench.frame({down(0, 0), move(0, -10), up(0, -10)});
     const double v = last_set(bench.world.take_actions());
     EXPECT_DOUBLE_EQ(v, 0.25);
+}
+
+TEST(Controls, AParameterOutsideTheListIsRefusedWhenTheEnvironmentArrives) {
+    Test_world world;
+    const std::uint32_t missing = static_cast<std::uint32_t>(world.environment->params.size());
+    const auto refused = [&](Ui_element& control) {
+        try {
+            control.on_environment(world.environment);
+        } catch (const std::out_of_range& e) {
+            return std::string(e.what()) == "invalid vector subscript";
+        }
+        return false;
+    };
+    Knob knob({.control = {.param = missing, .alternate = missing}});
+    H_slider slider({.control = {.param = missing, .alternate = missing}});
+    Button_ctrl stepped({.control = {.param = missing, .alternate = missing}});
+    EXPECT_TRUE(refused(knob));
+    EXPECT_TRUE(refused(slider));
+    EXPECT_TRUE(refused(stepped));
 }
 
 TEST(Knob, LayoutMatchesTheProductFace) {
