@@ -39,6 +39,20 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
                  record->ExceptionAddress, name,
                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(record->ExceptionAddress) -
                                                  reinterpret_cast<std::uintptr_t>(module)));
+    // The unwound frames from here, through the exception's dispatch, into the faulting code.
+    void* frames[48] = {};
+    const USHORT depth = RtlCaptureStackBackTrace(0, 48, frames, nullptr);
+    for (USHORT f = 0; f < depth; ++f) {
+        HMODULE owner = nullptr;
+        char owner_name[MAX_PATH] = "?";
+        if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                   GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                               static_cast<LPCSTR>(frames[f]), &owner))
+            GetModuleFileNameA(owner, owner_name, sizeof owner_name);
+        std::fprintf(stderr, "  frame %s+%#llx\n", owner_name,
+                     static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(frames[f]) -
+                                                     reinterpret_cast<std::uintptr_t>(owner)));
+    }
     // What the stack holds that points into a module: the likely return addresses, innermost first.
     const auto* stack = reinterpret_cast<const std::uintptr_t*>(info->ContextRecord->Rsp);
     for (int i = 0, shown = 0; i < 2048 && shown < 24; ++i) {
