@@ -30,7 +30,9 @@ protected:
         view = std::make_unique<Platform_view>(delegate);
         view->attach(host.get());
         window = static_cast<HWND>(view->window());
-        // Keep the real pointer still over the window, so that the window's leave tracking holds.
+        // Keep the real pointer still over the window, so that the window's leave tracking holds. The
+        // window has a corner of the screen to itself: a window that other test programs open under the
+        // pointer would take it away from ours, and the pointer left over theirs would hover them.
         POINT inside{150, 100};
         ClientToScreen(window, &inside);
         SetCursorPos(inside.x, inside.y);
@@ -51,7 +53,7 @@ protected:
     }
 
     test::Desktop_lock desktop;
-    test::Host_window host;
+    test::Host_window host{400, 300, 1480, 740};
     std::vector<Recorded_frame> frames;
     std::shared_ptr<View_delegate> delegate;
     std::unique_ptr<Platform_view> view;

@@ -49,14 +49,14 @@ private:
 /// A visible top-level window standing in for the host's.
 class Host_window {
 public:
-    Host_window(int width = 400, int height = 300) {
+    Host_window(int width = 400, int height = 300, int x = 20, int y = 20) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = L"pelmot_test_host";
         wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
         RegisterClassW(&wc);
-        _window = CreateWindowExW(0, L"pelmot_test_host", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20,
-                                  20, width, height, nullptr, nullptr, nullptr, nullptr);
+        _window = CreateWindowExW(0, L"pelmot_test_host", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x,
+                                  y, width, height, nullptr, nullptr, nullptr, nullptr);
         ShowWindow(_window, SW_SHOW);
         UpdateWindow(_window);
     }
