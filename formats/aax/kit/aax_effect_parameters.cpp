@@ -55,7 +55,7 @@ AAX_Result AAX_CEffectParameters::GetNumberOfParameters(std::int32_t* count) con
 AAX_Result AAX_CEffectParameters::GetMasterBypassParameter(AAX_CParamID* id) const {
     if (!id)
         return AAX_ERROR_INVALID_ARGUMENT;
-    const AAX_IParameter* p = _find(cDefaultMasterBypassID);
+    const AAX_IParameter* p = _find(MasterBypassID);
     *id = p ? p->Identifier() : nullptr;
     return p ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
 }

@@ -66,7 +66,7 @@ struct AAX_Point {
 };
 
 /// The identifier of the host's master bypass parameter.
-inline constexpr AAX_CParamID cDefaultMasterBypassID = "MasterBypassID";
+inline constexpr AAX_CParamID MasterBypassID = "MasterBypassID";
 
 /// Procedure ids of the two creation functions an effect registers.
 inline constexpr std::int32_t kAAX_ProcPtrID_Create_EffectParameters = 0;

@@ -113,7 +113,7 @@ void add_host_parameters(AAX_CMonolithicParameters& params) {
     }
 
     auto bypass = std::make_unique<AAX_CParameter<bool>>(
-        cDefaultMasterBypassID, "Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
+        MasterBypassID, "Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
         AAX_CBinaryDisplayDelegate<bool>("Bypass", "On"), true);
     bypass->AddShortenedName("Bypass");
     bypass->SetNumberOfSteps(2);

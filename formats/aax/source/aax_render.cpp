@@ -121,7 +121,7 @@ std::array<double, 2> Aax_render::last_sent_meters() const {
 void Aax_render::_apply_pair(const TParamValPair& pair) {
     if (!pair.identifier || !pair.value)
         return;
-    if (std::strcmp(pair.identifier, cDefaultMasterBypassID) == 0) {
+    if (std::strcmp(pair.identifier, MasterBypassID) == 0) {
         bool b = false;
         if (!pair.value->GetValueAsBool(&b))
             return;

@@ -109,8 +109,8 @@ TEST_F(Host_params, DisplaysFollowTheValues) {
     EXPECT_EQ(text("0x00000004"), "Lo-2");
     effect.SetParameterNormalizedValue("0x00000003", 0.5);
     EXPECT_EQ(text("0x00000003"), "18.0 dB");
-    effect.SetParameterNormalizedValue(cDefaultMasterBypassID, 1.0);
-    EXPECT_EQ(text(cDefaultMasterBypassID), "On");
+    effect.SetParameterNormalizedValue(MasterBypassID, 1.0);
+    EXPECT_EQ(text(MasterBypassID), "On");
 }
 
 TEST(HostParamMakers, StepCountsAreCapped) {

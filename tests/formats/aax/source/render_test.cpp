@@ -107,8 +107,8 @@ TEST_F(Render, HostValuesReachTheEngineByIdentifierAndType) {
 }
 
 TEST_F(Render, MasterBypassFadesToTheDelayedInputAndBack) {
-    Value_pair on(cDefaultMasterBypassID, new AAX_CParameterValue<bool>(cDefaultMasterBypassID, true));
-    Value_pair off(cDefaultMasterBypassID, new AAX_CParameterValue<bool>(cDefaultMasterBypassID, false));
+    Value_pair on(MasterBypassID, new AAX_CParameterValue<bool>(MasterBypassID, true));
+    Value_pair off(MasterBypassID, new AAX_CParameterValue<bool>(MasterBypassID, false));
     Buffers b(2, 2048);
     run(b, {&on.pair});
     EXPECT_TRUE(render.requested_bypass());
