@@ -54,6 +54,29 @@ list_sources() {
 }
 mapfile -t files < <(list_sources | grep -E '\.(h|hpp|cpp|cc)$' | grep -Ev '^tests/(hosts|hostile|toolchain|support)/')
 
+# The platform headers that bring in Windows, directly or through one another: only the platform layer
+# may include them, since the headers it offers the layers above hide Win32 types.
+declare -A windows_headers=()
+windows_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*<([Ww]indows|[Ww]in[a-z0-9]*)\.h>'
+mapfile -t platform_headers < <(printf '%s\n' "${files[@]}" | grep -E '^platform/win/.*\.h$')
+for header in "${platform_headers[@]}"; do
+    if grep -qE "$windows_include" "$header"; then windows_headers[$header]=1; fi
+done
+grown=true
+while $grown; do
+    grown=false
+    for header in "${platform_headers[@]}"; do
+        [[ -z "${windows_headers[$header]:-}" ]] || continue
+        for known in "${!windows_headers[@]}"; do
+            if grep -qF "#include \"$known\"" "$header"; then
+                windows_headers[$header]=1
+                grown=true
+                break
+            fi
+        done
+    done
+done
+
 for file in "${files[@]}"; do
     source_path="${file#tests/}"
     layer="$(layer_of "$source_path")"
@@ -71,15 +94,17 @@ for file in "${files[@]}"; do
             elif [[ -e "$(dirname "$file")/$target" ]]; then
                 fail "$file:$line: include \"$target\" with its path from the repository root"
             fi
-            if [[ "$target" == platform/win/win32.h ]]; then windows=true; else windows=false; fi
-        elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([Ww]indows|[Ww]in[a-z0-9]*)\.h\> ]]; then
+            if [[ -n "${windows_headers[$target]:-}" ]]; then windows=true; else windows=false; fi
+            windows_via=" (through $target)"
+        elif [[ "$text" =~ $windows_include ]]; then
             windows=true
+            windows_via=""
         else
             continue
         fi
         # Windows belongs to the platform layer, and to the modules' own entry code where an SDK needs it.
         if $windows && ! $in_tests && [[ "$layer" != platform/win && "$file" != formats/*_entry.cpp ]]; then
-            fail "$file:$line: only platform/win includes Windows headers"
+            fail "$file:$line: only platform/win includes Windows headers$windows_via"
         fi
     done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include' "$file")
 done
