@@ -2,11 +2,11 @@
 // Taper delegates (normalized position <-> real value) and display delegates (real value <-> text).
 // A parameter keeps its own clones of both.
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 template <class T>
@@ -124,22 +124,35 @@ private:
     T _offset;
 };
 
-/// A number with Precision decimal places, followed by a space when SpaceAfter is 1.
+/// A number with Precision decimal places, followed by a space when SpaceAfter is 1. Written and read with
+/// a decimal point whatever locale the host has set.
 template <class T, int Precision, int SpaceAfter>
 class AAX_CNumberDisplayDelegate : public AAX_IDisplayDelegate<T> {
 public:
     AAX_CNumberDisplayDelegate* Clone() const override { return new AAX_CNumberDisplayDelegate(*this); }
     bool ValueToString(T value, std::string* text) const override {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.*f%s", Precision, static_cast<double>(value),
-                      SpaceAfter ? " " : "");
-        *text = buffer;
+        // Room for every double in fixed notation.
+        char buffer[400];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                           std::chars_format::fixed, Precision);
+        if (written.ec != std::errc{})
+            return false;
+        text->assign(buffer, written.ptr);
+        if (SpaceAfter)
+            *text += ' ';
         return true;
     }
+    /// Leading white space and a sign, then a decimal number; what follows it is ignored.
     bool StringToValue(const std::string& text, T* value) const override {
-        char* end = nullptr;
-        const double v = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || !std::isfinite(v))
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+            ++p;
+        if (p != end && *p == '+' && ++p != end && *p == '-')
+            return false;
+        double v = 0;
+        const auto read = std::from_chars(p, end, v, std::chars_format::general);
+        if (read.ec != std::errc{} || !std::isfinite(v))
             return false;
         *value = static_cast<T>(v);
         return true;

@@ -1,6 +1,7 @@
 // The kit's parameters, delegates, checked results and registration.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,36 @@ TEST(Delegates, StateTaperPicksTheNearestStateAndDisplaysCompose) {
     EXPECT_TRUE(names.ValueToString(1, &text));
     EXPECT_EQ(text, "B");
     EXPECT_FALSE(names.ValueToString(2, &text));
+}
+
+TEST(Delegates, NumbersUseAPointWhateverTheProcessLocale) {
+    const char* comma_locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"};
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : comma_locales)
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            chosen = name;
+            break;
+        }
+    if (chosen == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+
+    const AAX_CUnitDisplayDelegateDecorator<double> unit(AAX_CNumberDisplayDelegate<double, 1, 1>(), "%");
+    std::string text;
+    const bool shown = unit.ValueToString(37.5, &text);
+    double parsed = 0;
+    const bool read = unit.StringToValue(" +12.25 %", &parsed);
+    double fraction = 0;
+    const bool comma = unit.StringToValue("12,25 %", &fraction);
+    std::setlocale(LC_ALL, before.c_str());
+
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(text, "37.5 %");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(parsed, 12.25);
+    // The host's texts are ours: a comma ends the number as it would in the "C" locale.
+    ASSERT_TRUE(comma);
+    EXPECT_EQ(fraction, 12.0);
 }
 
 } // namespace
