@@ -119,7 +119,13 @@ void Local_prefs::Shared::remember_time_of(const std::filesystem::path& path) {
 }
 
 void Local_prefs::Shared::post_result(const std::shared_ptr<Shared>& self, Prefs_map map) {
-    self->actor.run_on_ui([self, map = std::move(map)]() mutable { self->apply_loaded(std::move(map)); });
+    Task_manager* manager = self->actor.manager();
+    if (manager == nullptr)
+        return;
+    // A full mailbox drops the result, and the copy would miss this file content for good: forgetting
+    // the file's time makes the watcher load the file again.
+    if (!manager->post_to_ui([self, map = std::move(map)]() mutable { self->apply_loaded(std::move(map)); }))
+        self->remembered_time.store(0);
 }
 
 void Local_prefs::Shared::load(const std::shared_ptr<Shared>& self) {

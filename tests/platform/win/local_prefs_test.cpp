@@ -105,6 +105,23 @@ TEST(Local_prefs, ChangeInOneInstanceReachesAnotherThroughItsWatcher) {
     b.prefs->stop_watching();
 }
 
+TEST(Local_prefs, StoreResultsDroppedByAFullMailboxReachTheCopyThroughTheWatcher) {
+    test::App_data app_data;
+    constexpr int keys = int(Task_manager::mailbox_size) + 8;
+    Instance a;
+    a.settle();
+    a.prefs->start_watching();
+    for (int i = 0; i < keys; ++i)
+        a.prefs->set("key_" + std::to_string(i), std::int32_t(i));
+    // No UI frame runs until every store has finished, so the last results find the mailbox full.
+    std::atomic<bool> stored{false};
+    a.tasks.actor().post([&] { stored = true; });
+    ASSERT_TRUE(test::pump_until([&] { return stored.load(); }));
+    EXPECT_TRUE(a.frames_until([&] { return a.last && a.last->size() == keys; }))
+        << (a.last ? a.last->size() : 0) << " keys";
+    a.prefs->stop_watching();
+}
+
 TEST(Local_prefs, TwoProcessesStoringAtOnceLoseNoKey) {
     test::App_data app_data;
     constexpr int keys = 40;

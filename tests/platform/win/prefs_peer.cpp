@@ -23,6 +23,8 @@ int store(const std::wstring& prefix, int count) {
     const std::string last = std::string(prefix.begin(), prefix.end()) + "_" + std::to_string(count - 1);
     moxa::Local_prefs prefs("Quorbel Audio", "Pelmot", tasks.actor(),
                             [&](moxa::Prefs_map map) { done = done || map.count(last) > 0; });
+    // A result dropped while this thread was not scheduled comes back through the watcher.
+    prefs.start_watching();
     for (int i = 0; i < count; ++i)
         prefs.set(std::string(prefix.begin(), prefix.end()) + "_" + std::to_string(i), std::int32_t(i));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
