@@ -20,6 +20,17 @@ namespace {
 
 using Json = nlohmann::json;
 
+/// A file time tells apart only writes further apart than its resolution (FAT keeps 2 s steps, NTFS the
+/// system clock's tick), so another process's write soon after a time we saw may leave that time as it
+/// was. Once a new time has stood this long, the watcher reads the file once more.
+constexpr auto file_time_resolution = std::chrono::seconds(2);
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 /// Deeper documents count as unparsable: writing them back would recurse this deep in the serializer,
 /// and no settings file needs a tenth of it.
 constexpr int max_json_depth = 128;
@@ -89,6 +100,9 @@ struct Local_prefs::Shared {
     Task_manager::Actor actor;
     /// [any thread] The settings file's write time as the last load, store or check saw it.
     std::atomic<std::int64_t> remembered_time{0};
+    /// [any thread] When that time was first seen (steady clock, ns); -1 once the file was read again
+    /// after it had stood for the file time's resolution.
+    std::atomic<std::int64_t> time_seen_at{-1};
 
     // [UI thread] only.
     bool alive = true;
@@ -101,6 +115,10 @@ struct Local_prefs::Shared {
     static void load(const std::shared_ptr<Shared>& self);
     static void store(const std::shared_ptr<Shared>& self, const std::vector<Set_pref>& changes);
     void remember_time_of(const std::filesystem::path& path);
+    // [any thread] True when the time differs from the one remembered.
+    bool remember_time(std::int64_t time);
+    // [watcher thread] True once, when a remembered time has stood for the file time's resolution.
+    bool time_needs_second_look();
     static void post_result(const std::shared_ptr<Shared>& self, Prefs_map map);
     // [UI thread]
     void apply_loaded(Prefs_map loaded);
@@ -115,7 +133,20 @@ struct Local_prefs::Watcher {
 
 void Local_prefs::Shared::remember_time_of(const std::filesystem::path& path) {
     if (const auto time = file_write_time(path))
-        remembered_time.store(*time);
+        remember_time(*time);
+}
+
+bool Local_prefs::Shared::remember_time(std::int64_t time) {
+    if (remembered_time.exchange(time) == time)
+        return false;
+    time_seen_at.store(steady_ns());
+    return true;
+}
+
+bool Local_prefs::Shared::time_needs_second_look() {
+    std::int64_t seen = time_seen_at.load();
+    const std::int64_t resolution_ns = std::chrono::nanoseconds(file_time_resolution).count();
+    return seen >= 0 && steady_ns() - seen >= resolution_ns && time_seen_at.compare_exchange_strong(seen, -1);
 }
 
 void Local_prefs::Shared::post_result(const std::shared_ptr<Shared>& self, Prefs_map map) {
@@ -249,10 +280,8 @@ void Local_prefs::start_watching() {
                                            [watcher] { return watcher->stop; })) {
                 lock.unlock();
                 const auto time = file_write_time(path);
-                if (time && *time != shared->remembered_time.load()) {
-                    shared->remembered_time.store(*time);
+                if (time && (shared->remember_time(*time) || shared->time_needs_second_look()))
                     shared->actor.post([shared] { Shared::load(shared); });
-                }
                 lock.lock();
             }
         });

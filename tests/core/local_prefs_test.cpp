@@ -78,6 +78,7 @@ protected:
         test_files::set_fail_reads(false);
         test_files::set_fail_writes(false);
         test_files::set_fail_locks(false);
+        test_files::set_frozen_times(false);
         std::error_code ignored;
         fs::remove_all(app_data_, ignored);
     }
@@ -261,6 +262,18 @@ TEST_F(LocalPrefs, AChangeInOneInstanceReachesAnotherThatWatches) {
     EXPECT_EQ(two.prefs.get_string("color_scheme"), "dark");
     two.prefs.stop_watching();
     EXPECT_FALSE(two.prefs.watching());
+}
+
+TEST_F(LocalPrefs, AChangeThatLeavesTheFileTimeAsItWasStillReachesAWatcher) {
+    test_files::set_frozen_times(true);
+    Instance one;
+    Instance two;
+    ASSERT_TRUE(one.pump_until_changed());
+    ASSERT_TRUE(two.pump_until_changed());
+    two.prefs.start_watching();
+    one.prefs.set("color_scheme", std::string("dark"));
+    EXPECT_TRUE(pump_until(two.tasks, [&] { return two.prefs.get_string("color_scheme") == "dark"; }));
+    two.prefs.stop_watching();
 }
 
 TEST_F(LocalPrefs, WatcherStopsBeforeTheTaskManagerGoesAway) {

@@ -29,6 +29,7 @@ Controls& controls() {
 std::atomic<bool> fail_reads{false};
 std::atomic<bool> fail_writes{false};
 std::atomic<bool> fail_locks{false};
+std::atomic<bool> frozen_times{false};
 std::atomic<int> opens{0};
 
 std::shared_mutex& lock_for(const std::filesystem::path& path) {
@@ -116,6 +117,8 @@ std::optional<std::int64_t> file_write_time(const std::filesystem::path& path) {
     const auto time = std::filesystem::last_write_time(path, ec);
     if (ec)
         return std::nullopt;
+    if (frozen_times)
+        return 1;
     std::ifstream in(path, std::ios::binary);
     const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return static_cast<std::int64_t>(time.time_since_epoch().count()) ^
@@ -143,6 +146,9 @@ void set_fail_writes(bool fail) {
 }
 void set_fail_locks(bool fail) {
     fail_locks = fail;
+}
+void set_frozen_times(bool frozen) {
+    frozen_times = frozen;
 }
 int open_count() {
     return opens;

@@ -15,6 +15,9 @@ void set_fail_reads(bool fail);
 void set_fail_writes(bool fail);
 /// Opens that cannot take the lock.
 void set_fail_locks(bool fail);
+/// File times that stay as they are whatever is written, as when writes fall within one step of a
+/// coarse clock.
+void set_frozen_times(bool frozen);
 /// How many files were opened since the start.
 int open_count();
 
