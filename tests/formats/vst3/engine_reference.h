@@ -37,8 +37,9 @@ struct Reference {
             input[c].resize(static_cast<std::size_t>(count));
             for (std::int32_t i = 0; i < count; ++i)
                 input[c][i] = test_signal(c, at + start + i);
-            if (out[c].size() < std::size_t(start + count))
-                out[c].resize(std::size_t(start + count));
+            const auto end = static_cast<std::size_t>(start) + static_cast<std::size_t>(count);
+            if (out[c].size() < end)
+                out[c].resize(end);
             in_ptrs[c] = input[c].data();
             out_ptrs[c] = out[c].data() + start;
         }

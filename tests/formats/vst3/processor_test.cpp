@@ -180,7 +180,7 @@ TEST(Processor, BypassFollowsTheLastPointOfItsQueue) {
 
     // Once the fade is over the output is the input delayed by the latency, and the meters read 0.
     for (int block = 0; block < 20; ++block)
-        host.run(64, 64 * (block + 1));
+        host.run(64, std::int64_t{64} * (block + 1));
     const auto latency = host.processor->getLatencySamples();
     for (int i = 0; i < 64; ++i)
         ASSERT_EQ(host.out[0][i], test_signal(0, 64 * 20 + i - std::int64_t(latency)));

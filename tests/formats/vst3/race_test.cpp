@@ -20,7 +20,7 @@ TEST(Races, StateCallsRaceProcessCleanly) {
         for (int block = 0; !stop.load(std::memory_order_relaxed) || block < 200; ++block) {
             host.point(3, block % 64, (block % 10) / 10.0);
             host.point(static_cast<ParamID>(Vst3_param::bypass), 0, (block / 50) % 2);
-            host.run(64, 64 * block);
+            host.run(64, std::int64_t{64} * block);
         }
     });
     int restores = 0;

@@ -26,6 +26,8 @@ bool same(const moxa::Edit_model& a, const moxa::Edit_model& b) {
         if (it == b.end() || it->second.index() != value.index())
             return false;
         if (const auto* d = std::get_if<double>(&value)) {
+            // Bit for bit, so that a NaN read back is the NaN that was written.
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
             if (std::memcmp(d, &std::get<double>(it->second), sizeof(double)) != 0)
                 return false;
         } else if (!(it->second == value)) {
