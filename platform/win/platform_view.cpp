@@ -26,7 +26,17 @@ std::wstring random_window_name() {
     return name;
 }
 
+/// The class goes with the module: this is the only owner of its registration, so no other static can
+/// reach the names after they were destroyed.
 struct Window_class {
+    Window_class() = default;
+    ~Window_class() {
+        if (!class_name.empty())
+            UnregisterClassW(class_name.c_str(), nullptr);
+    }
+    Window_class(const Window_class&) = delete;
+    Window_class& operator=(const Window_class&) = delete;
+
     std::mutex mutex;
     std::wstring class_name; // empty while unregistered
     std::wstring title;
@@ -212,16 +222,6 @@ const wchar_t* Platform_view::window_class() {
         RegisterClassW(&wc); // a failure shows as a window that was not made
     }
     return c.class_name.c_str();
-}
-
-void Platform_view::unregister_window_class() {
-    Window_class& c = window_class_state();
-    std::lock_guard lock(c.mutex);
-    if (c.class_name.empty())
-        return;
-    UnregisterClassW(c.class_name.c_str(), nullptr);
-    c.class_name.clear();
-    c.title.clear();
 }
 
 Platform_view::Platform_view(std::shared_ptr<View_delegate> delegate) : _delegate(std::move(delegate)) {

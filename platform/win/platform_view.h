@@ -37,10 +37,9 @@ public:
     void* window() const { return _window; }
     bool clock_running() const { return _clock != nullptr; }
 
-    /// [any thread] The process's window class name, registered on first use.
+    /// [any thread] The process's window class name, registered on first use and unregistered when the
+    /// module unloads.
     static const wchar_t* window_class();
-    /// At module unload.
-    static void unregister_window_class();
 
     /// What the window procedure keeps between messages.
     struct Message_state {

@@ -8,7 +8,6 @@
 #include "formats/aax/source/aax_description.h"
 #include "formats/aax/source/aax_gui.h"
 #include "formats/aax/source/aax_parameters.h"
-#include "platform/win/platform_view.h"
 
 namespace moxa {
 namespace {
@@ -32,11 +31,6 @@ AAX_IEffectGUI* create_aax_gui() {
         return nullptr;
     }
 }
-
-/// The window class goes with the module.
-struct Module_unload {
-    ~Module_unload() { Platform_view::unregister_window_class(); }
-} module_unload;
 
 } // namespace
 } // namespace moxa

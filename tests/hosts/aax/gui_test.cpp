@@ -54,15 +54,8 @@ std::vector<COLORREF> capture(HWND window) {
     return pixels;
 }
 
-/// The module stays loaded for the whole program, as a workstation keeps it: unloading it after its editor
-/// was shown ends the program with a fault when DirectWrite lets go of what the editor's fonts left with it.
-Module& loaded_module() {
-    static Module* module = new Module;
-    return *module;
-}
-
 struct Gui : ::testing::Test {
-    Module& module = loaded_module();
+    Module module;
     Instance plug{module, 0, 48000};
     Gui_host host{module, plug};
 };
@@ -152,7 +145,7 @@ TEST_F(Gui, ARefusedResizeKeepsTheSize) {
 }
 
 TEST(GuiMeters, ANewWindowStartsAtTheLevelsTheRenderSentLast) {
-    Module& module = loaded_module();
+    Module module;
     std::vector<COLORREF> shown[2];
     for (int loud = 0; loud < 2; ++loud) {
         Instance plug(module, 0, 48000);
