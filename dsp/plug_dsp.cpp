@@ -39,22 +39,49 @@ inline float64x2 finite_or_zero(float64x2 x) {
     return wvx::select((x - x).v == 0.0, x, float64x2{0.0});
 }
 
+/// What the chain takes in is held to 80 dB above full scale. The converter clips at full scale, so no
+/// input that can be heard changes; what the bound limits is the state a burst at the float limit
+/// leaves in the filters. Designs held just below half the rate drain at a fixed share per sample, at
+/// the lowest host rates under 200 dB a second: from the float limit that took about four seconds, from
+/// the bound a few tenths of one. The dry path takes the input as it is.
+constexpr float chain_input_limit = 1.0e4f;
+
 /// Host samples into pairs, non-finite ones as 0.
 inline void from_host(const float* left, const float* right, float64x2* x, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = finite_or_zero(float64x2{left[i], right[i]});
+}
+
+/// Host samples into pairs when every one lies within the chain's bound (and so is finite): true then.
+/// Otherwise x holds 0 for the others, and the caller converts again with from_host.
+inline bool from_host_within(const float* left, const float* right, float64x2* x, std::size_t n) {
     std::size_t i = 0;
+    bool within = true;
 #if defined(__SSE2__)
-    // Two frames at a time, checked in single precision: a float is finite exactly when its double is.
+    // Two frames at a time, checked in single precision: NaN fails the comparison, and the bound is a
+    // float.
+    const __m128 bound = _mm_set1_ps(chain_input_limit);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
     for (; i + 2 <= n; i += 2) {
         const __m128 l = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(left + i)));
         const __m128 r = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(right + i)));
         const __m128 frames = _mm_unpacklo_ps(l, r); // l0 r0 l1 r1
-        const __m128 finite = _mm_and_ps(frames, _mm_cmpeq_ps(_mm_sub_ps(frames, frames), _mm_setzero_ps()));
-        x[i] = float64x2{_mm_cvtps_pd(finite)};
-        x[i + 1] = float64x2{_mm_cvtps_pd(_mm_movehl_ps(finite, finite))};
+        const __m128 in = _mm_cmple_ps(_mm_and_ps(frames, magnitude), bound);
+        all = _mm_and_ps(all, in);
+        const __m128 v = _mm_and_ps(frames, in);
+        x[i] = float64x2{_mm_cvtps_pd(v)};
+        x[i + 1] = float64x2{_mm_cvtps_pd(_mm_movehl_ps(v, v))};
     }
+    within = _mm_movemask_ps(all) == 0xf;
 #endif
-    for (; i < n; ++i)
-        x[i] = finite_or_zero(float64x2{left[i], right[i]});
+    for (; i < n; ++i) {
+        const float l = left[i], r = right[i];
+        const bool in = std::fabs(l) <= chain_input_limit && std::fabs(r) <= chain_input_limit;
+        within = within && in;
+        x[i] = in ? float64x2{l, r} : float64x2{0.0};
+    }
+    return within;
 }
 
 /// Back to the host's float within its range: the dry path's all-pass can overshoot an input near the
@@ -158,10 +185,11 @@ void Plug_dsp::_track_transport(const Process_block& b) {
     sample_position_ += b.sample_count;
 }
 
-void Plug_dsp::_run(float64x2* x, std::size_t n, float& input_peak, float& output_peak) {
+void Plug_dsp::_run(const float64x2* host, float64x2* x, std::size_t n, float& input_peak,
+                    float& output_peak) {
     std::array<float64x2, chunk_size> dry;
     std::array<double, chunk_size> gain;
-    dry_->process(x, dry.data(), n);
+    dry_->process(host, dry.data(), n);
     std::size_t pos = 0;
     while (pos < n) {
         const std::uint64_t phase = sample_counter_ & tick_mask_;
@@ -222,10 +250,20 @@ void Plug_dsp::process(Process_block& b) {
     float input_peak = b.meters.values[0];
     float output_peak = b.meters.values[1];
 
+    std::array<float64x2, chunk_size> unbounded;
     for (std::int64_t start = 0; start < total; start += std::int64_t(chunk_size)) {
         const std::size_t n = std::size_t(std::min<std::int64_t>(total - start, std::int64_t(chunk_size)));
-        from_host(in_left + start, in_right + start, chunk_.data(), n);
-        _run(chunk_.data(), n, input_peak, output_peak);
+        const float64x2* host = chunk_.data();
+        // Rarely a sample is not finite or lies beyond the bound: then the dry path takes the input
+        // as it is, and the chain the same held to the bound.
+        if (!from_host_within(in_left + start, in_right + start, chunk_.data(), n)) {
+            from_host(in_left + start, in_right + start, unbounded.data(), n);
+            constexpr double limit = chain_input_limit;
+            for (std::size_t i = 0; i < n; ++i)
+                chunk_[i] = wvx::clamp(unbounded[i], -limit, limit);
+            host = unbounded.data();
+        }
+        _run(host, chunk_.data(), n, input_peak, output_peak);
         float* left = out[0] + start;
         if (out_count >= 2) {
             float* right = out[1] + start;

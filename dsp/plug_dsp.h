@@ -56,7 +56,9 @@ public:
 private:
     void _tick();
     void _track_transport(const Process_block& block);
-    void _run(wvx::float64x2* x, std::size_t n, float& input_peak, float& output_peak);
+    /// host: the input as it is, for the dry path; x: the chain's, processed in place into the output.
+    void _run(const wvx::float64x2* host, wvx::float64x2* x, std::size_t n, float& input_peak,
+              float& output_peak);
 
     float sample_rate_ = 48000.0f;
     std::uint64_t sample_counter_ = 0;

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -116,6 +118,31 @@ TEST(Engine, SwitchedOffPassesTheInputDelayedByTheLatency) {
     for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
         auto dsp = prepared(rate);
         EXPECT_NEAR(dry_delay_of(rate), dsp->latency_ms() * 0.001 * rate, 0.01) << rate;
+    }
+}
+
+TEST(Engine, SwitchedOffPassesLoudAndHugeInputAsItIs) {
+    // The chain's input is bounded, the dry path's is not: switched off, the output is the input
+    // through the dry delay alone, also far beyond full scale.
+    hrvn::Plug_dsp dsp;
+    dsp.set_param(0, 0.0f);
+    dsp.prepare(48000.0f);
+    hrvn::Dry_delay delay;
+    delay.prepare(48000.0f, dsp.latency_ms());
+    const std::size_t n = 3000;
+    Stereo in(n), out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float tone = float(std::sin(0.01 * double(i)));
+        in.left[i] = (i / 50) % 3 == 0 ? 1e30f * tone : tone;
+        in.right[i] = (i / 70) % 2 == 0 ? std::numeric_limits<float>::max() * tone : 2e4f * tone;
+    }
+    float meters[2] = {};
+    run_engine(dsp, in, out, 128, meters);
+    for (std::size_t i = 0; i < n; ++i) {
+        const wvx::float64x2 d = delay.process(wvx::float64x2{in.left[i], in.right[i]});
+        const double limit = std::numeric_limits<float>::max();
+        ASSERT_EQ(out.left[i], float(std::clamp(d.left(), -limit, limit))) << i;
+        ASSERT_EQ(out.right[i], float(std::clamp(d.right(), -limit, limit))) << i;
     }
 }
 
@@ -251,6 +278,107 @@ TEST(Engine, StaysFiniteAndBoundedAtEveryRate) {
             peak = std::max({peak, std::fabs(out.left[i]), std::fabs(out.right[i])});
         }
         EXPECT_LT(peak, 8.0f) << rate;
+    }
+}
+
+/// A small deterministic stream for the hostile run below.
+struct Dice {
+    std::uint64_t state;
+    std::uint64_t next() {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return state >> 33;
+    }
+    double real() { return double(next()) * 0x1p-31; }
+    std::size_t below(std::size_t n) { return std::size_t(next() % n); }
+};
+
+/// Runs the fixed settings and tone of the recovery check for about a second; returns the level of
+/// its last 50 ms as {rms, peak} of both sides.
+std::pair<double, double> settled_level(hrvn::Plug_dsp& dsp, float rate) {
+    dsp.set_param(0, 1.0f);
+    dsp.set_param(1, 50.0f);
+    dsp.set_param(2, 0.0f);
+    dsp.set_param(3, 10.8f);
+    dsp.set_param(4, 1.0f);
+    const std::size_t n = std::max<std::size_t>(std::size_t(rate), 4000);
+    const std::size_t tail = std::max<std::size_t>(std::size_t(rate / 20.0f), 200);
+    const double step = 2.0 * 3.141592653589793 * std::min(441.0, double(rate) / 7.0) / double(rate);
+    Stereo in(n), out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        in.left[i] = in.right[i] = float(0.5 * std::sin(step * double(i)));
+    float meters[2] = {};
+    run_engine(dsp, in, out, 512, meters);
+    double sum = 0.0, peak = 0.0;
+    for (std::size_t i = n - tail; i < n; ++i)
+        for (float v : {out.left[i], out.right[i]}) {
+            EXPECT_TRUE(std::isfinite(v)) << rate << " " << i;
+            sum += double(v) * double(v);
+            peak = std::max(peak, std::fabs(double(v)));
+        }
+    return {std::sqrt(sum / double(2 * tail)), peak};
+}
+
+TEST(Engine, SurvivesHostileInputAndAutomationAndRecoversAtEveryRate) {
+    // Every rate a host may set, from far below the usual ones to far above them.
+    for (float rate : {1000.0f, 1234.5678f, 2000.0f, 4000.0f, 6000.0f, 8000.0f, 11025.0f, 22050.0f, 44100.0f,
+                       96000.0f, 384000.0f, 1300000.0f}) {
+        auto dsp = prepared(rate);
+        Dice dice{std::uint64_t(rate * 1000.0f)};
+        const float inf = std::numeric_limits<float>::infinity();
+        const float big = std::numeric_limits<float>::max();
+        const float wild[] = {
+            std::numeric_limits<float>::quiet_NaN(), inf, -inf, -1e30f, 1e30f, 0.0f, 1e-40f};
+        const std::size_t n = std::max<std::size_t>(std::size_t(rate / 2.0f), 20000);
+        const double step = 2.0 * 3.141592653589793 * std::min(441.0, double(rate) / 7.0) / double(rate);
+        Stereo in(n), out(n);
+        std::size_t pos = 0;
+        while (pos < n) {
+            const std::size_t len = std::min(n - pos, 1 + dice.below(700));
+            // Each piece its own kind of input: tone, loud, silence, denormal, not finite or at the limit.
+            const std::size_t kind = dice.below(6);
+            for (std::size_t i = pos; i < pos + len; ++i) {
+                const float tone = float(0.7 * std::sin(step * double(i)));
+                const float x = kind == 0   ? tone
+                                : kind == 1 ? 1e4f * tone
+                                : kind == 2 ? 0.0f
+                                : kind == 3 ? tone * 1e-39f
+                                : kind == 4 ? wild[dice.below(3)]
+                                            : (dice.below(2) ? big : -big);
+                in.left[i] = x;
+                in.right[i] = kind == 4 ? tone : x;
+            }
+            for (std::uint32_t p = 0; p < 5; ++p)
+                if (dice.below(3) == 0)
+                    dsp->set_param(p, dice.below(2) ? wild[dice.below(7)] : float(dice.real() * 110.0 - 5.0));
+            float meters[2] = {};
+            run_engine(*dsp, in, out, len, meters, pos, len);
+            for (std::size_t i = pos; i < pos + len; ++i)
+                ASSERT_TRUE(std::isfinite(out.left[i]) && std::isfinite(out.right[i]))
+                    << rate << " Hz, sample " << i << ": " << out.left[i] << " " << out.right[i];
+            pos += len;
+        }
+        // The run ends on the worst of them, switched on: a burst at the float limit, which the filters
+        // must drain within the second below.
+        Stereo burst(300);
+        for (std::size_t i = 0; i < burst.left.size(); ++i)
+            burst.left[i] = burst.right[i] = dice.below(2) ? big : -big;
+        dsp->set_param(0, 1.0f);
+        Stereo silence(std::size_t(rate * 0.02f) + 1), ignored(silence.left.size());
+        float meters[2] = {};
+        run_engine(*dsp, silence, ignored, 64, meters);
+        Stereo burst_out(burst.left.size());
+        run_engine(*dsp, burst, burst_out, 64, meters);
+        for (std::size_t i = 0; i < burst.left.size(); ++i)
+            ASSERT_TRUE(std::isfinite(burst_out.left[i]) && std::isfinite(burst_out.right[i]))
+                << rate << " " << i;
+        // Once the input and settings are sane again, it sounds as a fresh instance does.
+        const auto [rms, peak] = settled_level(*dsp, rate);
+        auto fresh = prepared(rate);
+        const auto [fresh_rms, fresh_peak] = settled_level(*fresh, rate);
+        EXPECT_GT(fresh_rms, 1e-3) << rate;
+        EXPECT_NEAR(20.0 * std::log10(rms / fresh_rms), 0.0, 0.5) << rate;
+        EXPECT_LT(peak, 1.5 * fresh_peak) << rate;
+        EXPECT_LT(fresh_peak, 8.0) << rate;
     }
 }
 
