@@ -104,9 +104,7 @@ TEST(HostileAax, RendersOddRatesBuffersAutomationAndInput) {
             const Channels out = chance(rng, 0.5) ? plug.process(in) : plug.process_in_place(in);
             ASSERT_EQ(describe(fp_mode()), describe(mode));
             ASSERT_EQ(out.size(), static_cast<std::size_t>(channels));
-            // Below 8 kHz the filters are designed past half the rate and unstable; what they give is
-            // asked only not to crash.
-            const bool must_be_finite = rate >= 8000 && (now - bad_seen > reach || now - bypass_seen > reach);
+            const bool must_be_finite = now - bad_seen > reach || now - bypass_seen > reach;
             if (must_be_finite)
                 for (const auto& channel : out)
                     for (int i = 0; i < samples; ++i)
@@ -144,8 +142,6 @@ TEST(HostileAax, RendersOddRatesBuffersAutomationAndInput) {
             }
             return std::sqrt(energy / double(std::max<std::int64_t>(counted, 1)));
         };
-        if (rate < 8000)
-            return; // unstable filters, as above
         const double got = settle(plug);
         aax_host::Instance fresh(module, component, rate);
         ASSERT_TRUE(fresh.ok());

@@ -268,9 +268,7 @@ TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
             // Bypassed, the input comes through as it is, with its latency and the 20 ms fade; past
             // that, every sample must be a number.
             const std::int64_t reach = plug.latency + static_cast<std::int64_t>(0.02 * rate) + 2;
-            // Below 8 kHz the filters are designed past half the rate and unstable; what they give is
-            // asked only not to crash or write outside the buffers.
-            const bool must_be_finite = rate >= 8000 && (now - bypass_seen > reach || now - bad_seen > reach);
+            const bool must_be_finite = now - bypass_seen > reach || now - bad_seen > reach;
             for (int c = 0; c < channels; ++c) {
                 ASSERT_EQ((in_place ? *in : *out).first_unwritten(c, samples), -1) << "channel " << c;
                 if (must_be_finite)
@@ -287,8 +285,6 @@ TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
 
         // Recovery: once the bad input and the wild settings stop, the instance sounds as a fresh one
         // does within a second. Not to the sample: the record's motion and the crackle have moved on.
-        if (rate < 8000)
-            return; // unstable filters, as above
         const int block = std::max(1, std::min(max_block, 4096));
         const int blocks = static_cast<int>(rate / block) + 1;
         const int tail = std::max(64, static_cast<int>(rate / 20));
