@@ -382,11 +382,10 @@ Resource_counts after_reloads(const Resource_counts& before) {
 }
 
 void expect_reload_cost(const Resource_counts& before, const Resource_counts& after, int loads) {
-    const auto n = static_cast<unsigned long>(loads);
     EXPECT_LE(after.threads, before.threads) << thread_origins();
-    EXPECT_LE(after.handles, before.handles + 8 + 5 * n) << handle_types();
+    EXPECT_LE(after.handles, before.handles + 8) << loads << " loads; " << handle_types();
     EXPECT_LE(after.windows, before.windows);
-    EXPECT_LE(after.committed_bytes, before.committed_bytes + 1024u * 1024 + 128u * 1024 * n);
+    EXPECT_LE(after.committed_bytes, before.committed_bytes + 2048u * 1024) << loads << " loads";
 }
 
 void pump_messages() {

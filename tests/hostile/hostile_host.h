@@ -144,11 +144,9 @@ Resource_counts settled_counts(unsigned long threads, std::chrono::milliseconds 
 /// The counts once the threads of unloaded instances have ended.
 Resource_counts after_reloads(const Resource_counts& before);
 
-/// Each unload of a module leaves what its statically linked C++ and threads runtimes never free: the
-/// thread record of each host thread that entered it (an event and a thread handle), the condition
-/// variable of function-local statics (two semaphores) and their heap blocks, about 100 KB. Beyond
-/// that cost per load, nothing may stay behind: an editor's typefaces and cached glyphs alone are
-/// some 160 KB.
+/// Loading and unloading a module again and again costs a small fixed amount at most, whatever the
+/// number of loads: the first load's runtime state may stay, nothing per load may (one load's editor
+/// typefaces and cached glyphs alone are some 160 KB, and a host thread's runtime record two handles).
 void expect_reload_cost(const Resource_counts& before, const Resource_counts& after, int loads);
 
 /// Handles the window messages waiting on this thread.

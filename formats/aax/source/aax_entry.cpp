@@ -8,6 +8,7 @@
 #include "formats/aax/source/aax_description.h"
 #include "formats/aax/source/aax_gui.h"
 #include "formats/aax/source/aax_parameters.h"
+#include "platform/win/module_pin.h"
 
 namespace moxa {
 namespace {
@@ -36,6 +37,7 @@ AAX_IEffectGUI* create_aax_gui() {
 } // namespace moxa
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
+    moxa::keep_module_loaded();
     return moxa::describe_effect(collection, {reinterpret_cast<void*>(&moxa::create_aax_parameters),
                                               reinterpret_cast<void*>(&moxa::create_aax_gui)});
 }
