@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "tests/hosts/aax/aax_test_host.h"
 
@@ -54,6 +55,24 @@ std::vector<COLORREF> capture(HWND window) {
     return pixels;
 }
 
+std::size_t count_differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b) {
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
+/// Runs the message loop until the window shows a drawn frame: before its first paint it is all one
+/// colour. The first frame can take long on a loaded machine, so no fixed wait is enough.
+bool wait_painted(Gui_host& host) {
+    return host.pump_until([&] {
+        const auto pixels = capture(host.child());
+        return std::adjacent_find(pixels.begin(), pixels.end(), std::not_equal_to<>()) != pixels.end();
+    });
+}
+
 struct Gui : ::testing::Test {
     Module module;
     Instance plug{module, 0, 48000};
@@ -73,7 +92,7 @@ TEST_F(Gui, OpensAtTheDesignSizeInsideTheHostsWindow) {
     GetClientRect(host.child(), &r);
     EXPECT_EQ(r.right - r.left, 316);
     EXPECT_EQ(r.bottom - r.top, 240);
-    host.pump(200);
+    EXPECT_TRUE(wait_painted(host));
     hold(host);
     host.close();
     EXPECT_EQ(host.child(), nullptr);
@@ -81,9 +100,11 @@ TEST_F(Gui, OpensAtTheDesignSizeInsideTheHostsWindow) {
 
 TEST_F(Gui, ADragOnTheKnobTouchesSetsAndReleasesTheParameter) {
     host.open();
-    host.pump(200);
+    ASSERT_TRUE(wait_painted(host));
     const double before = plug.get(slam);
     drag(host, {190, 80}, {190, 20});
+    // The editor takes the queued input at its next frame.
+    host.pump_until([&] { return contains(plug.released, slam); });
     hold(host);
     EXPECT_TRUE(contains(plug.touched, slam));
     EXPECT_TRUE(contains(plug.set_requests, slam));
@@ -96,9 +117,9 @@ TEST_F(Gui, ADragOnTheKnobTouchesSetsAndReleasesTheParameter) {
 
 TEST_F(Gui, ClosingInMidDragReleasesTheParameter) {
     host.open();
-    host.pump(200);
+    ASSERT_TRUE(wait_painted(host));
     drag(host, {190, 80}, {190, 40}, false);
-    ASSERT_TRUE(contains(plug.touched, slam));
+    ASSERT_TRUE(host.pump_until([&] { return contains(plug.touched, slam); }));
     EXPECT_FALSE(contains(plug.released, slam));
     host.close();
     EXPECT_TRUE(contains(plug.released, slam));
@@ -106,19 +127,29 @@ TEST_F(Gui, ClosingInMidDragReleasesTheParameter) {
 
 TEST_F(Gui, AContainerHandedOverAgainGetsANewWindow) {
     host.open();
-    host.pump(100);
+    ASSERT_TRUE(wait_painted(host));
     host.close();
     host.open();
     ASSERT_NE(host.child(), nullptr);
-    host.pump(100);
+    ASSERT_TRUE(wait_painted(host));
     drag(host, {190, 80}, {190, 30});
-    EXPECT_TRUE(contains(plug.released, slam));
+    EXPECT_TRUE(host.pump_until([&] { return contains(plug.released, slam); }));
 }
 
 TEST_F(Gui, TheGripResizesTheViewWhenTheHostAccepts) {
     host.open();
-    host.pump(200);
+    ASSERT_TRUE(wait_painted(host));
     drag(host, {311, 235}, {411, 315}, true, 10);
+    // The editor takes the queued drag at its next frames; the view has its size once the host's
+    // window has the size asked last.
+    host.pump_until([&] {
+        AAX_Point now{};
+        host.gui().GetViewSize(&now);
+        RECT client{};
+        GetClientRect(host.child(), &client);
+        return !host.sizes_asked.empty() && now.horz == host.sizes_asked.back().horz && now.horz > 316.0f &&
+               client.right - client.left == static_cast<LONG>(now.horz);
+    });
     ASSERT_FALSE(host.sizes_asked.empty());
     AAX_Point size{};
     host.gui().GetViewSize(&size);
@@ -128,16 +159,15 @@ TEST_F(Gui, TheGripResizesTheViewWhenTheHostAccepts) {
     RECT r{};
     GetClientRect(host.child(), &r);
     EXPECT_EQ(r.right - r.left, static_cast<LONG>(size.horz));
-    host.pump(200);
     hold(host);
 }
 
 TEST_F(Gui, ARefusedResizeKeepsTheSize) {
     host.accept_resize = false;
     host.open();
-    host.pump(200);
+    ASSERT_TRUE(wait_painted(host));
     drag(host, {311, 235}, {411, 315}, true, 10);
-    ASSERT_FALSE(host.sizes_asked.empty());
+    ASSERT_TRUE(host.pump_until([&] { return !host.sizes_asked.empty(); }));
     AAX_Point size{};
     host.gui().GetViewSize(&size);
     EXPECT_EQ(size.horz, 316.0f);
@@ -152,15 +182,18 @@ TEST(GuiMeters, ANewWindowStartsAtTheLevelsTheRenderSentLast) {
         plug.process(Channels(2, std::vector<float>(512, loud ? 0.8f : 0.0f)));
         Gui_host host(module, plug);
         host.open();
-        host.pump(300); // no audio while the window is open: only the levels it started at
+        // No audio while the window is open: it can show only the levels it started at. The idle
+        // window is taken once drawn; the loud one until its meters differ from it or time is up.
+        if (loud == 0) {
+            ASSERT_TRUE(wait_painted(host));
+        } else {
+            host.pump_until([&] { return count_differing(capture(host.child()), shown[0]) > 20; });
+        }
         shown[loud] = capture(host.child());
         hold(host);
     }
     ASSERT_EQ(shown[0].size(), shown[1].size());
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < shown[0].size(); ++i)
-        differing += shown[0][i] != shown[1][i];
-    EXPECT_GT(differing, 20u);
+    EXPECT_GT(count_differing(shown[0], shown[1]), 20u);
 }
 
 } // namespace
