@@ -30,6 +30,11 @@ const wchar_t* host_class() {
     return name;
 }
 
+/// Puts the real pointer in a corner of the screen that no test window covers, so that it hovers nothing.
+void park_pointer() {
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, 0);
+}
+
 } // namespace
 
 tresult Edit_recorder::_add(Edit_call call) {
@@ -53,6 +58,7 @@ std::size_t Edit_recorder::count() {
 Editor_window::Editor_window(Instance& instance, int width, int height) {
     static HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, count_paints, nullptr, GetCurrentThreadId());
     (void)hook;
+    park_pointer();
     view = owned(instance.controller->createView(ViewType::kEditor));
     if (!view)
         throw std::runtime_error("no editor view");
@@ -86,6 +92,7 @@ Editor_window::~Editor_window() {
     }
     if (host)
         DestroyWindow(host);
+    park_pointer();
 }
 
 bool Editor_window::pump_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
@@ -109,6 +116,11 @@ bool Editor_window::frames(int n) {
 }
 
 void Editor_window::_post(UINT message, WPARAM wparam, int x, int y) {
+    // The system reports the real pointer to the window that holds the capture, at its real place, also
+    // between our messages: it stands where each message says, so that both tell of one pointer.
+    POINT at{x, y};
+    ClientToScreen(editor, &at);
+    SetCursorPos(at.x, at.y);
     PostMessageW(editor, message, wparam, MAKELPARAM(x, y));
 }
 

@@ -3,6 +3,7 @@
 // this thread, painted by its own frame clock, and driven with real window messages.
 
 #include "tests/hosts/vst3/vst3_test_host.h"
+#include "tests/platform/win/win_test_support.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -80,6 +81,10 @@ public:
 
 private:
     void _post(UINT message, WPARAM wparam, int x, int y);
+
+    // Held from before the window shows until it is gone: the window and the real pointer are this
+    // program's alone, as no other test program moves the pointer or opens a window over this one meanwhile.
+    moxa::test::Desktop_lock _desktop;
 };
 
 /// The settings file of the product under the given APPDATA folder.
