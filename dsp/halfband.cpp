@@ -12,7 +12,7 @@ namespace zpk {
 std::vector<double> halfband_polynomial(int n, double x) {
     std::vector<double> a(std::size_t(2 * n + 5), 0.0);
     const double x2 = x * x;
-    a[std::size_t(2 * n)] = std::pow(1.0 / (1.0 - x2), double(n));
+    a[2 * std::size_t(n)] = std::pow(1.0 / (1.0 - x2), double(n));
     const std::int64_t nn = n;
     for (std::int64_t k = nn + 1; k >= 2; --k) {
         const double p1 =
@@ -28,8 +28,8 @@ std::vector<double> halfband_polynomial(int n, double x) {
     std::vector<double> h(std::size_t(4 * n + 3), 0.0);
     const int centre = 2 * n + 1;
     for (int j = 0; j <= n; ++j) {
-        const double b = a[std::size_t(2 * j)] / double(2 * j + 1);
-        h[std::size_t(centre + 2 * j + 1)] = b / 2.0;
+        const double b = a[2 * std::size_t(j)] / double(2 * j + 1);
+        h[std::size_t(centre) + 2 * std::size_t(j) + 1] = b / 2.0;
         h[std::size_t(centre - 2 * j - 1)] = b / 2.0;
     }
     return h;
@@ -68,7 +68,7 @@ std::vector<double> design_halfband(double passband_edge, double attenuation_db)
     const double g = c % 2 == 0 ? response_magnitude(h, pi) : -response_magnitude(h, omega);
     for (double& tap : h)
         tap /= 2.0 * g;
-    h[std::size_t(2 * c + 1)] = 0.5;
+    h[2 * std::size_t(c) + 1] = 0.5;
     return h;
 }
 
