@@ -19,7 +19,7 @@ constexpr DWORD fallback_period_ms = 16;
 } // namespace
 
 Frame_clock::Frame_clock(std::function<void()> tick) {
-    _thread = std::thread([this, t = std::move(tick)]() mutable { _run(std::move(t)); });
+    _thread = std::thread([this, t = std::move(tick)] { _run(t); });
 }
 
 Frame_clock::~Frame_clock() {
@@ -32,7 +32,7 @@ void Frame_clock::stop() {
         _thread.join();
 }
 
-void Frame_clock::_run(std::function<void()> tick) {
+void Frame_clock::_run(const std::function<void()>& tick) {
     int early_returns = 0;
     while (!_stop.load()) {
         const auto before = std::chrono::steady_clock::now();

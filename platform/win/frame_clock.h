@@ -22,7 +22,7 @@ public:
     void stop();
 
 private:
-    void _run(std::function<void()> tick);
+    void _run(const std::function<void()>& tick);
 
     std::atomic<bool> _stop{false};
     std::thread _thread;

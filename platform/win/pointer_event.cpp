@@ -31,7 +31,7 @@ void Frame_input::push(Pointer_event event) {
         if (found != pressed.end())
             pressed.erase(found);
     }
-    events.push_back(std::move(event));
+    events.push_back(event);
 }
 
 Frame_input Frame_input::snapshot(std::int64_t now_ns) {

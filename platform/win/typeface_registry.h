@@ -20,8 +20,8 @@ public:
     explicit Typeface_registry(std::span<const Embedded_font> fonts);
     /// Also drops the glyphs cached for these typefaces, which would otherwise keep them alive.
     ~Typeface_registry();
-    Typeface_registry(Typeface_registry&&) = default;
-    Typeface_registry& operator=(Typeface_registry&&) = default;
+    Typeface_registry(Typeface_registry&&) noexcept = default;
+    Typeface_registry& operator=(Typeface_registry&&) noexcept = default;
 
     /// The key's typeface at size × scale, subpixel antialiased and positioned; empty for an unknown key.
     std::optional<SkFont> make_font(const std::string& key, double size, double scale) const;
