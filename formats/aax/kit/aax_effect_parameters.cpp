@@ -15,6 +15,17 @@ AAX_Result copy_text(const std::string& text, char* out, std::int32_t size) {
     return AAX_SUCCESS;
 }
 
+/// One property of a parameter for the host: the parameter must exist and the answer have somewhere to go.
+template <class T, class Read>
+AAX_Result answer(const AAX_IParameter* p, T* out, Read read) {
+    if (!p)
+        return AAX_ERROR_INVALID_PARAMETER_ID;
+    if (!out)
+        return AAX_ERROR_INVALID_ARGUMENT;
+    *out = read(*p);
+    return AAX_SUCCESS;
+}
+
 } // namespace
 
 AAX_CEffectParameters::AAX_CEffectParameters() = default;
@@ -92,53 +103,24 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID id, char*
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* value) const {
-    const AAX_IParameter* p = _find(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!value)
-        return AAX_ERROR_INVALID_ARGUMENT;
-    *value = p->GetNormalizedValue();
-    return AAX_SUCCESS;
+    return answer(_find(id), value, [](const AAX_IParameter& p) { return p.GetNormalizedValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* value) const {
-    const AAX_IParameter* p = _find(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!value)
-        return AAX_ERROR_INVALID_ARGUMENT;
-    *value = p->GetNormalizedDefaultValue();
-    return AAX_SUCCESS;
+    return answer(_find(id), value, [](const AAX_IParameter& p) { return p.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, std::int32_t* steps) const {
-    const AAX_IParameter* p = _find(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!steps)
-        return AAX_ERROR_INVALID_ARGUMENT;
-    *steps = static_cast<std::int32_t>(p->GetNumberOfSteps());
-    return AAX_SUCCESS;
+    return answer(_find(id), steps,
+                  [](const AAX_IParameter& p) { return static_cast<std::int32_t>(p.GetNumberOfSteps()); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, AAX_EParameterType* type) const {
-    const AAX_IParameter* p = _find(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!type)
-        return AAX_ERROR_INVALID_ARGUMENT;
-    *type = p->GetType();
-    return AAX_SUCCESS;
+    return answer(_find(id), type, [](const AAX_IParameter& p) { return p.GetType(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, bool* automatable) const {
-    const AAX_IParameter* p = _find(id);
-    if (!p)
-        return AAX_ERROR_INVALID_PARAMETER_ID;
-    if (!automatable)
-        return AAX_ERROR_INVALID_ARGUMENT;
-    *automatable = p->Automatable();
-    return AAX_SUCCESS;
+    return answer(_find(id), automatable, [](const AAX_IParameter& p) { return p.Automatable(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID id, double value) {
