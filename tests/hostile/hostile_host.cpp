@@ -176,27 +176,6 @@ int Guarded_channels::first_unwritten(int c, int samples) const {
     return -1;
 }
 
-tresult play(IAudioProcessor& processor, float** inputs, float** outputs, int32 channels, int32 samples,
-             IParameterChanges* changes, IParameterChanges* output_changes) {
-    AudioBusBuffers in_bus;
-    in_bus.numChannels = channels;
-    in_bus.channelBuffers32 = inputs;
-    AudioBusBuffers out_bus;
-    out_bus.numChannels = channels;
-    out_bus.channelBuffers32 = outputs;
-    ProcessData data;
-    data.processMode = kRealtime;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = samples;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &in_bus;
-    data.outputs = &out_bus;
-    data.inputParameterChanges = changes;
-    data.outputParameterChanges = output_changes;
-    data.processContext = nullptr; // no transport
-    return processor.process(data);
-}
-
 Fp_mode fp_mode() {
     Fp_mode mode{};
     constexpr std::uint32_t exception_flags = 0x3f;

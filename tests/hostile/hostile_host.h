@@ -6,6 +6,7 @@
 #include "pluginterfaces/base/funknownimpl.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "tests/hosts/vst3/vst3_test_host.h"
 
 #include <chrono>
 #include <cstdint>
@@ -103,8 +104,7 @@ private:
 };
 
 /// One process call as a workstation without transport makes it.
-tresult play(IAudioProcessor& processor, float** inputs, float** outputs, int32 channels, int32 samples,
-             IParameterChanges* changes, IParameterChanges* output_changes);
+using pelmot_host::play;
 
 /// The caller's SSE and x87 control words: the modes, not the sticky exception flags, which any
 /// arithmetic raises.

@@ -81,13 +81,14 @@ void Instance::point(ParamID id, int32 offset, ParamValue value) {
         queue->addPoint(offset, value, index);
 }
 
-void Instance::_run(float** in, float** out, int32 samples) {
+tresult play(IAudioProcessor& processor, float** inputs, float** outputs, int32 channels, int32 samples,
+             IParameterChanges* changes, IParameterChanges* output_changes) {
     AudioBusBuffers in_bus;
     in_bus.numChannels = channels;
-    in_bus.channelBuffers32 = in;
+    in_bus.channelBuffers32 = inputs;
     AudioBusBuffers out_bus;
     out_bus.numChannels = channels;
-    out_bus.channelBuffers32 = out;
+    out_bus.channelBuffers32 = outputs;
     ProcessData data;
     data.processMode = kRealtime;
     data.symbolicSampleSize = kSample32;
@@ -95,10 +96,15 @@ void Instance::_run(float** in, float** out, int32 samples) {
     data.numInputs = data.numOutputs = 1;
     data.inputs = &in_bus;
     data.outputs = &out_bus;
-    data.inputParameterChanges = &_inputs;
-    data.outputParameterChanges = &_outputs;
+    data.inputParameterChanges = changes;
+    data.outputParameterChanges = output_changes;
+    data.processContext = nullptr; // no transport
+    return processor.process(data);
+}
+
+void Instance::_run(float** in, float** out, int32 samples) {
     _outputs.clearQueue();
-    processor->process(data);
+    play(*processor, in, out, channels, samples, &_inputs, &_outputs);
     _inputs.clearQueue();
 
     // What a workstation does with the outputs: each value to the controller, then the restarts.

@@ -88,4 +88,9 @@ private:
     ParameterChanges _outputs{16};
 };
 
+/// One process call as a workstation without transport makes it: one input and one output bus of
+/// `channels` 32-bit channels, in real time.
+tresult play(IAudioProcessor& processor, float** inputs, float** outputs, int32 channels, int32 samples,
+             IParameterChanges* changes, IParameterChanges* output_changes);
+
 } // namespace pelmot_host
