@@ -152,8 +152,7 @@ void Plug_dsp::prepare(float sr) {
         s.prepare(sr / float(n));
     tick_mask_ = n - 1;
     const double ms = latency_ms();
-    dry_.emplace();
-    dry_->prepare(sr, ms);
+    dry_.prepare(sr, ms);
     latency_ = std::int32_t(std::ceil(ms * double(0.001f) * double(sr)));
 }
 
@@ -189,7 +188,7 @@ void Plug_dsp::_run(const float64x2* host, float64x2* x, std::size_t n, float& i
                     float& output_peak) {
     std::array<float64x2, chunk_size> dry;
     std::array<double, chunk_size> gain;
-    dry_->process(host, dry.data(), n);
+    dry_.process(host, dry.data(), n);
     std::size_t pos = 0;
     while (pos < n) {
         const std::uint64_t phase = sample_counter_ & tick_mask_;
@@ -239,7 +238,7 @@ void Plug_dsp::process(Process_block& b) {
         return;
     float* const* out = b.outputs.channels;
     const std::int64_t out_count = b.outputs.count;
-    if (!dry_) {
+    if (dry_.ring.empty()) {
         // Not prepared: silence rather than filters without taps.
         for (std::int64_t c = 0; c < out_count; ++c)
             std::fill(out[c], out[c] + total, 0.0f);

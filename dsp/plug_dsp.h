@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 namespace hrvn {
 
@@ -48,7 +47,7 @@ public:
     const Linear_ramp& smoother(std::uint32_t index) const { return smoothers_[index]; }
     const Linear_ramp& enable_ramp() const { return enable_; }
     const Dsp_chain& chain() const { return chain_; }
-    const Dry_delay& dry_delay() const { return *dry_; }
+    const Dry_delay& dry_delay() const { return dry_; }
     double tracked_musical_position() const { return musical_position_; }
     std::int64_t tracked_sample_position() const { return sample_position_; }
     bool playing() const { return playing_; }
@@ -67,7 +66,7 @@ private:
     double musical_position_ = 0.0;
     std::int64_t sample_position_ = 0;
     std::array<wvx::float64x2, chunk_size> chunk_{};
-    std::optional<Dry_delay> dry_;
+    Dry_delay dry_; // its ring stays empty until prepare
     std::array<Linear_ramp, param_count> smoothers_{};
     std::uint64_t tick_mask_ = 15;
     Dsp_chain chain_{};
