@@ -319,16 +319,9 @@ HWND Gui_host::child() const {
     return _parent ? GetWindow(_parent, GW_CHILD) : nullptr;
 }
 
-void Gui_host::pump(int milliseconds) {
-    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount64() < end);
+void Gui_host::open() {
+    _gui->SetViewContainer(this);
+    drive.target(child());
 }
 
 AAX_Result Gui_host::SetViewSize(AAX_Point& size) {

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "formats/aax/kit/aax_entry.h"
 #include "formats/aax/kit/aax_records.h"
 #include "formats/aax/kit/aax_transport.h"
+#include "tests/hosts/pointer_drive.h"
 
 namespace aax_host {
 
@@ -135,12 +138,17 @@ public:
     HWND parent() const { return _parent; }
     /// The plug-in's child window inside the parent; null when none.
     HWND child() const;
-    void open() { _gui->SetViewContainer(this); }
+    /// Hands the GUI the container; the drive then targets the plug-in's window.
+    void open();
     void close() { _gui->SetViewContainer(nullptr); }
     /// Runs the message loop until the condition holds or the time is up.
-    template <class Condition>
-    bool pump_until(Condition condition, int milliseconds = 5000);
-    void pump(int milliseconds);
+    static bool pump_until(const std::function<bool()>& done,
+                           std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+        return moxa::test::pump_until(done, deadline);
+    }
+    static void pump(int milliseconds) {
+        pump_until([] { return false; }, std::chrono::milliseconds(milliseconds));
+    }
 
     void* GetPtr() override { return _parent; }
     AAX_Result SetViewSize(AAX_Point& size) override;
@@ -153,21 +161,12 @@ public:
     std::vector<std::string> mouse_calls;
 
     Instance& instance;
+    /// Constructed before the parent window shows and destroyed after it is gone.
+    pelmot_host::Pointer_drive drive;
 
 private:
     AAX_IEffectGUI* _gui = nullptr;
     HWND _parent = nullptr;
 };
-
-template <class Condition>
-bool Gui_host::pump_until(Condition condition, int milliseconds) {
-    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds);
-    while (!condition()) {
-        if (GetTickCount64() > deadline)
-            return false;
-        pump(10);
-    }
-    return true;
-}
 
 } // namespace aax_host

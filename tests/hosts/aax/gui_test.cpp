@@ -13,25 +13,6 @@ namespace {
 
 constexpr const char* slam = "0x00000001";
 
-/// A left-button drag in the plug-in's window, one step per frame.
-void drag(Gui_host& host, POINT from, POINT to, bool release = true, int steps = 8) {
-    HWND child = host.child();
-    PostMessageW(child, WM_MOUSEMOVE, 0, MAKELPARAM(from.x, from.y));
-    host.pump(60);
-    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-    host.pump(60);
-    for (int i = 1; i <= steps; ++i) {
-        const LONG x = from.x + (to.x - from.x) * i / steps;
-        const LONG y = from.y + (to.y - from.y) * i / steps;
-        PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
-        host.pump(40);
-    }
-    if (release) {
-        PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-        host.pump(80);
-    }
-}
-
 bool contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -102,7 +83,7 @@ TEST_F(Gui, ADragOnTheKnobTouchesSetsAndReleasesTheParameter) {
     host.open();
     ASSERT_TRUE(wait_painted(host));
     const double before = plug.get(slam);
-    drag(host, {190, 80}, {190, 20});
+    host.drive.drag({190, 80}, {190, 20}, 8);
     // The editor takes the queued input at its next frame.
     host.pump_until([&] { return contains(plug.released, slam); });
     hold(host);
@@ -118,7 +99,7 @@ TEST_F(Gui, ADragOnTheKnobTouchesSetsAndReleasesTheParameter) {
 TEST_F(Gui, ClosingInMidDragReleasesTheParameter) {
     host.open();
     ASSERT_TRUE(wait_painted(host));
-    drag(host, {190, 80}, {190, 40}, false);
+    host.drive.drag({190, 80}, {190, 40}, 8, false);
     ASSERT_TRUE(host.pump_until([&] { return contains(plug.touched, slam); }));
     EXPECT_FALSE(contains(plug.released, slam));
     host.close();
@@ -132,14 +113,14 @@ TEST_F(Gui, AContainerHandedOverAgainGetsANewWindow) {
     host.open();
     ASSERT_NE(host.child(), nullptr);
     ASSERT_TRUE(wait_painted(host));
-    drag(host, {190, 80}, {190, 30});
+    host.drive.drag({190, 80}, {190, 30}, 8);
     EXPECT_TRUE(host.pump_until([&] { return contains(plug.released, slam); }));
 }
 
 TEST_F(Gui, TheGripResizesTheViewWhenTheHostAccepts) {
     host.open();
     ASSERT_TRUE(wait_painted(host));
-    drag(host, {311, 235}, {411, 315}, true, 10);
+    host.drive.drag({311, 235}, {411, 315}, 10);
     // The editor takes the queued drag at its next frames; the view has its size once the host's
     // window has the size asked last.
     host.pump_until([&] {
@@ -166,7 +147,7 @@ TEST_F(Gui, ARefusedResizeKeepsTheSize) {
     host.accept_resize = false;
     host.open();
     ASSERT_TRUE(wait_painted(host));
-    drag(host, {311, 235}, {411, 315}, true, 10);
+    host.drive.drag({311, 235}, {411, 315}, 10);
     ASSERT_TRUE(host.pump_until([&] { return !host.sizes_asked.empty(); }));
     AAX_Point size{};
     host.gui().GetViewSize(&size);

@@ -7,14 +7,15 @@
 #include <cstdio>
 #include <string>
 
-#include "core/param_values.h"
-#include "core/product_params.h"
-#include "tests/dsp/reference_case.h"
 #include "tests/dsp/reference_data.h"
 #include "tests/hosts/aax/aax_test_host.h"
+#include "tests/hosts/reference_render.h"
 
 namespace aax_host {
 namespace {
+
+using pelmot_host::expect_matches_reference;
+using pelmot_host::render_through;
 
 /// The host identifier of a product parameter.
 std::string host_id(std::uint32_t id) {
@@ -42,46 +43,24 @@ TEST_P(Reference_render, MatchesThroughTheModule) {
     Instance plug(module, c.input.channels.size() == 1 ? 1 : 0, c.input.sample_rate);
     ASSERT_TRUE(plug.ok());
 
-    // A block ends where the case changes a parameter: the render applies its values before the block.
-    pelmot_test::Wav out;
-    out.sample_rate = c.input.sample_rate;
-    out.channels.resize(c.input.channels.size());
-    std::size_t next = 0;
-    const auto frames = static_cast<std::int64_t>(c.input.frames());
-    const std::int64_t max_block = 512;
-    for (std::int64_t at = 0; at < frames;) {
-        while (next < c.events.size() && c.events[next].sample == at) {
-            const auto& e = c.events[next++];
-            plug.set(host_id(e.index).c_str(),
-                     moxa::to_normalized(e.value, moxa::params_by_id[e.index].kind));
-        }
-        std::int64_t end = std::min(frames, at + max_block);
-        if (next < c.events.size())
-            end = std::min(end, c.events[next].sample);
-        Channels in(c.input.channels.size());
-        for (std::size_t ch = 0; ch < in.size(); ++ch)
-            in[ch].assign(c.input.channels[ch].begin() + at, c.input.channels[ch].begin() + end);
-        const Channels block = plug.process(in);
-        for (std::size_t ch = 0; ch < in.size(); ++ch)
-            out.channels[ch].insert(out.channels[ch].end(), block[ch].begin(), block[ch].end());
-        at = end;
-        if ((at / max_block) % 8 == 0)
-            plug.timer();
-    }
-    const auto r = pelmot_test::compare(out, c.expected);
-    std::printf("%-18s residual %7.1f dB, peak %.2e\n", std::string(GetParam()).c_str(), r.relative_db,
-                r.peak);
-    EXPECT_TRUE(r.finite);
-    EXPECT_LE(r.relative_db, -110.0);
-    EXPECT_LE(r.peak, 1e-4);
+    // The render applies a change's values before the block at whose start it stands; the host's timer
+    // runs after the blocks that end in the first 512 samples of every 4096.
+    constexpr std::int64_t max_block = 512;
+    std::int64_t rendered = 0;
+    const auto out = render_through(
+        c, max_block, [&](std::uint32_t id, double normalized) { plug.set(host_id(id).c_str(), normalized); },
+        [&](const Channels& in) {
+            Channels block = plug.process(in);
+            rendered += static_cast<std::int64_t>(in[0].size());
+            if ((rendered / max_block) % 8 == 0)
+                plug.timer();
+            return block;
+        });
+    expect_matches_reference(c, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reference_render, ::testing::ValuesIn(pelmot_test::reference_case_names()),
-                         [](const auto& info) {
-                             std::string n(info.param);
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+                         pelmot_host::case_test_name);
 
 TEST(Play, ABatchRendersEachInstanceAsAlone) {
     Module module;

@@ -7,17 +7,6 @@
 namespace pelmot_host {
 namespace {
 
-HWND painted_window = nullptr;
-long paints = 0;
-
-/// Counts the editor window's paints as this thread takes them from its queue.
-LRESULT CALLBACK count_paints(int code, WPARAM wparam, LPARAM lparam) {
-    const MSG* msg = reinterpret_cast<const MSG*>(lparam);
-    if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == WM_PAINT && msg->hwnd == painted_window)
-        ++paints;
-    return CallNextHookEx(nullptr, code, wparam, lparam);
-}
-
 const wchar_t* host_class() {
     static const wchar_t* name = [] {
         WNDCLASSW wc{};
@@ -28,11 +17,6 @@ const wchar_t* host_class() {
         return wc.lpszClassName;
     }();
     return name;
-}
-
-/// Puts the real pointer in a corner of the screen that no test window covers, so that it hovers nothing.
-void park_pointer() {
-    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, 0);
 }
 
 } // namespace
@@ -56,9 +40,6 @@ std::size_t Edit_recorder::count() {
 }
 
 Editor_window::Editor_window(Instance& instance, int width, int height) {
-    static HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, count_paints, nullptr, GetCurrentThreadId());
-    (void)hook;
-    park_pointer();
     view = owned(instance.controller->createView(ViewType::kEditor));
     if (!view)
         throw std::runtime_error("no editor view");
@@ -77,7 +58,7 @@ Editor_window::Editor_window(Instance& instance, int width, int height) {
     if (view->attached(host, kPlatformTypeHWND) != kResultOk)
         throw std::runtime_error("the view did not attach");
     editor = GetWindow(host, GW_CHILD);
-    painted_window = editor;
+    _drive.target(editor);
     // Parenting the window painted it once, before any message was handled.
     first_corner = pixel(size.getWidth() - 5, size.getHeight() - 5);
     if (!frames(3))
@@ -92,48 +73,26 @@ Editor_window::~Editor_window() {
     }
     if (host)
         DestroyWindow(host);
-    park_pointer();
 }
 
 bool Editor_window::pump_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
+    return moxa::test::pump_until(done, deadline);
 }
 
 bool Editor_window::frames(int n) {
-    const long target = paints + n;
-    return pump_until([&] { return paints >= target; });
-}
-
-void Editor_window::_post(UINT message, WPARAM wparam, int x, int y) {
-    // The system reports the real pointer to the window that holds the capture, at its real place, also
-    // between our messages: it stands where each message says, so that both tell of one pointer.
-    POINT at{x, y};
-    ClientToScreen(editor, &at);
-    SetCursorPos(at.x, at.y);
-    PostMessageW(editor, message, wparam, MAKELPARAM(x, y));
+    return _drive.frames(n);
 }
 
 void Editor_window::press(int x, int y, bool right) {
-    _post(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, x, y);
+    _drive.post(right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN, right ? MK_RBUTTON : MK_LBUTTON, x, y);
 }
 
 void Editor_window::release(int x, int y, bool right) {
-    _post(right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, x, y);
+    _drive.post(right ? WM_RBUTTONUP : WM_LBUTTONUP, 0, x, y);
 }
 
 void Editor_window::move(int x, int y) {
-    _post(WM_MOUSEMOVE, 0, x, y);
+    _drive.post(WM_MOUSEMOVE, 0, x, y);
 }
 
 void Editor_window::click(int x, int y, bool right) {
@@ -147,23 +106,14 @@ void Editor_window::double_click(int x, int y) {
     move(x, y);
     press(x, y);
     release(x, y);
-    _post(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y);
+    _drive.post(WM_LBUTTONDBLCLK, MK_LBUTTON, x, y);
     release(x, y);
     frames();
 }
 
 void Editor_window::drag(int x0, int y0, int x1, int y1, bool shift) {
     set_shift(shift);
-    move(x0, y0);
-    press(x0, y0);
-    frames();
-    constexpr int steps = 4;
-    for (int i = 1; i <= steps; ++i) {
-        _post(WM_MOUSEMOVE, MK_LBUTTON, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        frames();
-    }
-    release(x1, y1);
-    frames();
+    _drive.drag({x0, y0}, {x1, y1}, 4);
     set_shift(false);
 }
 

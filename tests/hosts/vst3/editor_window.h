@@ -2,8 +2,8 @@
 // The plug-in's editor opened as a workstation opens it: the view attached to a top-level window of
 // this thread, painted by its own frame clock, and driven with real window messages.
 
+#include "tests/hosts/pointer_drive.h"
 #include "tests/hosts/vst3/vst3_test_host.h"
-#include "tests/platform/win/win_test_support.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -80,11 +80,8 @@ public:
     HWND editor = nullptr;
 
 private:
-    void _post(UINT message, WPARAM wparam, int x, int y);
-
-    // Held from before the window shows until it is gone: the window and the real pointer are this
-    // program's alone, as no other test program moves the pointer or opens a window over this one meanwhile.
-    moxa::test::Desktop_lock _desktop;
+    // Constructed before the window shows and destroyed after it is gone.
+    Pointer_drive _drive;
 };
 
 /// The settings file of the product under the given APPDATA folder.

@@ -3,9 +3,9 @@
 
 #include "tests/hosts/vst3/vst3_test_host.h"
 
-#include "tests/dsp/reference_case.h"
 #include "tests/dsp/reference_data.h"
 #include "tests/formats/vst3/engine_reference.h"
+#include "tests/hosts/reference_render.h"
 
 #include "core/param_values.h"
 #include "core/product_params.h"
@@ -48,68 +48,44 @@ class Reference_render : public ::testing::TestWithParam<std::string_view> {};
 
 TEST_P(Reference_render, MatchesThroughTheModuleWithinTolerance) {
     const auto c = pelmot_test::load_case(GetParam());
-    const auto channels = static_cast<int32>(c.input.channels.size());
     const int32 max_block = 512;
-    Instance plug(c.input.sample_rate, max_block, channels);
+    Instance plug(c.input.sample_rate, max_block, static_cast<int32>(c.input.channels.size()));
     ASSERT_TRUE(plug.ok());
 
-    // Blocks end where the case changes a parameter, and each change is a point at the next block's
-    // start: the engine then takes it just before its sample, as the render did.
-    pelmot_test::Wav out;
-    out.sample_rate = c.input.sample_rate;
-    out.channels.resize(c.input.channels.size());
-    std::size_t next = 0;
-    const auto frames = static_cast<std::int64_t>(c.input.frames());
-    for (std::int64_t at = 0; at < frames;) {
-        while (next < c.events.size() && c.events[next].sample == at) {
-            const auto& e = c.events[next++];
-            plug.point(e.index, 0, moxa::to_normalized(e.value, moxa::params_by_id[e.index].kind));
-        }
-        std::int64_t end = std::min(frames, at + max_block);
-        if (next < c.events.size())
-            end = std::min(end, c.events[next].sample);
-        Channels in(c.input.channels.size());
-        for (std::size_t ch = 0; ch < in.size(); ++ch)
-            in[ch].assign(c.input.channels[ch].begin() + at, c.input.channels[ch].begin() + end);
-        const auto block = plug.process(in);
-        for (std::size_t ch = 0; ch < in.size(); ++ch)
-            out.channels[ch].insert(out.channels[ch].end(), block[ch].begin(), block[ch].end());
-        at = end;
-    }
-    const auto r = pelmot_test::compare(out, c.expected);
-    std::printf("%-18s residual %7.1f dB, peak %.2e\n", std::string(GetParam()).c_str(), r.relative_db,
-                r.peak);
-    EXPECT_TRUE(r.finite);
-    EXPECT_LE(r.relative_db, -110.0);
-    EXPECT_LE(r.peak, 1e-4);
+    // Each change is a point at its block's start: the engine then takes it just before its sample, as
+    // the render did.
+    const auto out = render_through(
+        c, max_block, [&](std::uint32_t id, double normalized) { plug.point(id, 0, normalized); },
+        [&](const Channels& in) { return plug.process(in); });
+    expect_matches_reference(c, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reference_render, ::testing::ValuesIn(pelmot_test::reference_case_names()),
-                         [](const auto& info) {
-                             std::string n(info.param);
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+                         case_test_name);
 
 TEST(Play, AutomationTakesEffectAtItsSampleOffsets) {
+    // A parameter's first point at offset k ramps to its value over the block's first k + 1 samples; at
+    // offset 0 the value holds from the first sample.
+    struct Point {
+        ParamID id;
+        int32 offset;
+        ParamValue value;
+    };
+    const Point points[] = {{drive, 10, 0.9}, {slam, 5, 0.7}, {noise, 0, 0.6}};
     for (int32 channels : {2, 1}) {
         SCOPED_TRACE(channels);
         Instance plug(48000, 256, channels);
         ASSERT_TRUE(plug.ok());
-        plug.point(drive, 0, 0.2);
-        plug.point(drive, 1, 0.5);
-        plug.point(drive, 10, 0.9);
-        plug.point(slam, 5, 0.7);
-        const auto out = plug.process(signal(channels, 0, 64));
-
         Reference ref(48000, channels);
-        ref.event(drive, plain(drive, 0.2));
-        ref.event(drive, plain(drive, 0.5));
-        ref.ramp(slam, plain(slam, 0.7), 6);
-        ref.run(0, 0, 1);
-        ref.ramp(drive, plain(drive, 0.9), 9);
-        ref.run(0, 1, 63);
-        expect_equal(out, ref);
+        for (const Point& p : points) {
+            plug.point(p.id, p.offset, p.value);
+            if (p.offset == 0)
+                ref.event(p.id, plain(p.id, p.value));
+            else
+                ref.ramp(p.id, plain(p.id, p.value), p.offset + 1);
+        }
+        ref.run(0, 0, 64);
+        expect_equal(plug.process(signal(channels, 0, 64)), ref);
     }
 }
 
