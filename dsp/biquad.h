@@ -81,38 +81,6 @@ struct Biquad {
     }
 };
 
-/// x through N sections in series, sample by sample, with the states held in registers: the same
-/// results as running each section over the block in turn.
-template <std::size_t N>
-void process_cascade(const std::array<Biquad*, N>& sections, float64x2* x, std::size_t n) {
-    float64x2 c[N][5];
-    float64x2 s1[N], s2[N];
-    for (std::size_t k = 0; k < N; ++k) {
-        const Biquad& b = *sections[k];
-        c[k][0] = b.b0;
-        c[k][1] = b.b1;
-        c[k][2] = b.b2;
-        c[k][3] = b.a1;
-        c[k][4] = b.a2;
-        s1[k] = b.s1;
-        s2[k] = b.s2;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        float64x2 v = x[i];
-        for (std::size_t k = 0; k < N; ++k) {
-            const float64x2 y = c[k][0] * v + s1[k];
-            s1[k] = c[k][1] * v - c[k][3] * y + s2[k];
-            s2[k] = c[k][2] * v - c[k][4] * y;
-            v = y;
-        }
-        x[i] = v;
-    }
-    for (std::size_t k = 0; k < N; ++k) {
-        sections[k]->s1 = s1[k];
-        sections[k]->s2 = s2[k];
-    }
-}
-
 /// What a section's coefficients allow to leave out.
 enum class Section_form {
     general,
@@ -189,6 +157,24 @@ void process_shaped_cascade(Biquad* const* sections, float64x2* x, std::size_t n
         sections[k]->s1 = s1[k];
         sections[k]->s2 = s2[k];
     }
+}
+
+namespace detail {
+
+/// One general form for each index.
+template <std::size_t... I>
+void process_general_cascade(Biquad* const* sections, float64x2* x, std::size_t n,
+                             std::index_sequence<I...>) {
+    process_shaped_cascade<(static_cast<void>(I), Section_form::general)...>(sections, x, n);
+}
+
+} // namespace detail
+
+/// x through N sections in series, sample by sample, with the states held in registers: the same
+/// results as running each section over the block in turn.
+template <std::size_t N>
+void process_cascade(const std::array<Biquad*, N>& sections, float64x2* x, std::size_t n) {
+    detail::process_general_cascade(sections.data(), x, n, std::make_index_sequence<N>{});
 }
 
 /// Design frequencies are held below half the rate, so that no design leaves the unit circle.
