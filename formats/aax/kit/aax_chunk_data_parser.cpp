@@ -135,7 +135,7 @@ AAX_Result AAX_CChunkDataParser::WriteToChunk(AAX_SPlugInChunk* chunk) const {
     for (const Entry& e : _entries) {
         out[pos] = static_cast<unsigned char>(e.tag);
         out[pos + 1] = '_';
-        std::memcpy(out + pos + 2, e.name.data(), e.name.size());
+        std::memcpy(out + pos + 2, e.name.c_str(), e.name.size() + 1);
         pos += padded(2 + e.name.size() + 1);
         switch (e.tag) {
         case 'l':
@@ -161,7 +161,7 @@ AAX_Result AAX_CChunkDataParser::WriteToChunk(AAX_SPlugInChunk* chunk) const {
         }
         case 'r': {
             const std::string& text = std::get<std::string>(e.value);
-            std::memcpy(out + pos, text.data(), text.size());
+            std::memcpy(out + pos, text.c_str(), text.size() + 1);
             pos += padded(text.size() + 1);
             break;
         }

@@ -148,8 +148,11 @@ public:
         const char* end = p + text.size();
         while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
             ++p;
-        if (p != end && *p == '+' && ++p != end && *p == '-')
-            return false;
+        if (p != end && *p == '+') {
+            ++p;
+            if (p != end && *p == '-')
+                return false;
+        }
         double v = 0;
         const auto read = std::from_chars(p, end, v, std::chars_format::general);
         if (read.ec != std::errc{} || !std::isfinite(v))

@@ -75,7 +75,7 @@ void Aax_gui::CreateViewContainer() {
     }
     _receiver.value = [params](std::uint32_t index) {
         AAX_IParameter* p = nullptr;
-        if (!params || params->GetParameter(aax_param_id(index)->c_str(), &p) != AAX_SUCCESS || !p)
+        if (!params || params->GetParameter(aax_param_id(index).c_str(), &p) != AAX_SUCCESS || !p)
             return 0.0;
         return p->GetNormalizedValue();
     };
@@ -169,14 +169,14 @@ void Aax_gui::dispatch_ui_action(Aax_gui& gui, AAX_IViewContainer* container, Aa
         return p;
     };
     if (const auto* start = std::get_if<Action_start>(&action)) {
-        const std::string identifier = *aax_param_id(start->id);
+        const std::string identifier = aax_param_id(start->id);
         gui._gesture_set.insert(start->id);
         if (container)
             container->HandleParameterMouseDown(identifier.c_str(), 0);
         if (AAX_IParameter* p = lookup(identifier); p && p->Automatable())
             p->Touch();
     } else if (const auto* set = std::get_if<Set_param>(&action)) {
-        const std::string identifier = *aax_param_id(set->id);
+        const std::string identifier = aax_param_id(set->id);
         if (container)
             container->HandleParameterMouseDrag(identifier.c_str(), 0);
         if (AAX_IParameter* p = lookup(identifier)) {
@@ -196,7 +196,7 @@ void Aax_gui::dispatch_ui_action(Aax_gui& gui, AAX_IViewContainer* container, Aa
 
 void Aax_gui::end_param_gesture(Aax_gui& gui, AAX_IViewContainer* container, Aax_parameters* params,
                                 std::uint32_t id) {
-    const std::string identifier = *aax_param_id(id);
+    const std::string identifier = aax_param_id(id);
     if (container)
         container->HandleParameterMouseUp(identifier.c_str(), 0);
     AAX_IParameter* p = nullptr;

@@ -4,7 +4,7 @@
 
 namespace moxa {
 
-std::optional<std::string> aax_param_id(std::uint32_t id) {
+std::string aax_param_id(std::uint32_t id) {
     static constexpr char digits[] = "0123456789abcdef";
     std::string text = "0x00000000";
     for (std::size_t place = text.size(); id != 0; id >>= 4)
@@ -35,7 +35,7 @@ std::optional<std::uint32_t> parse_aax_param_id(const char* identifier) {
 
 void append_param_ids(const Param_node& node, std::vector<std::string>& ids) {
     if (const auto* spec = std::get_if<Param_spec>(&node.item)) {
-        ids.push_back(*aax_param_id(spec->id));
+        ids.push_back(aax_param_id(spec->id));
         return;
     }
     for (const Param_node& child : std::get<Param_group>(node.item).children)

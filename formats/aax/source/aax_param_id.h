@@ -10,8 +10,8 @@
 
 namespace moxa {
 
-/// Always present for a 32-bit id: 3 gives "0x00000003", 255 gives "0x000000ff".
-std::optional<std::string> aax_param_id(std::uint32_t id);
+/// 3 gives "0x00000003", 255 gives "0x000000ff".
+std::string aax_param_id(std::uint32_t id);
 
 /// The id an identifier names: after its first two characters, one or more hexadecimal digits (either
 /// case) and nothing else, whose value fits in 32 bits. Null or any other text gives nothing.

@@ -40,7 +40,7 @@ void Aax_parameters::RenderAudio(AAX_SInstrumentRenderInfo* info, std::int32_t c
 }
 
 AAX_IParameter* Aax_parameters::parameter_at(std::uint32_t id) const {
-    return mParameterManager.GetParameterByID(aax_param_id(id)->c_str());
+    return mParameterManager.GetParameterByID(aax_param_id(id).c_str());
 }
 
 void Aax_parameters::build_chunk() {

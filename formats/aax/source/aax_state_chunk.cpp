@@ -78,7 +78,7 @@ void build_state_chunk(AAX_CChunkDataParser& parser, const AAX_CParameterManager
     parser.AddInt32(cNum_params_key, static_cast<std::int32_t>(stored_param_count));
     parser.AddString(cEdit_keys_key, edit_keys_text(model));
     for (std::uint32_t id = 0; id < stored_param_count; ++id) {
-        const AAX_IParameter* p = manager.GetParameterByID(aax_param_id(id)->c_str());
+        const AAX_IParameter* p = manager.GetParameterByID(aax_param_id(id).c_str());
         if (!p)
             continue;
         float value = 0;
@@ -156,7 +156,7 @@ Chunk_restore restore_state_chunk(const AAX_CChunkDataParser& parser, AAX_CParam
     for (std::uint32_t id = 0; id < stored_param_count; ++id) {
         if (not_stored(id))
             continue;
-        const std::string identifier = *aax_param_id(id);
+        const std::string identifier = aax_param_id(id);
         AAX_IParameter* p = manager.GetParameterByID(identifier.c_str());
         if (!p)
             continue;
@@ -216,7 +216,7 @@ bool state_chunk_equals(const AAX_CChunkDataParser& parser, const AAX_CParameter
     if (!parser.FindInt32(cNum_params_key, &n) || n != static_cast<std::int32_t>(stored_param_count))
         return false;
     for (std::uint32_t id = 0; id < stored_param_count; ++id) {
-        const AAX_IParameter* p = manager.GetParameterByID(aax_param_id(id)->c_str());
+        const AAX_IParameter* p = manager.GetParameterByID(aax_param_id(id).c_str());
         if (!p)
             continue;
         const Value_type type = type_of(*p);

@@ -2,6 +2,7 @@
 // A host controller and an effect on the delivery base, for tests of the adapter's portable parts.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -12,6 +13,13 @@
 #include "formats/aax/source/aax_monolithic_parameters.h"
 
 namespace moxa::testing {
+
+/// Renders the instances of a batch as the host's render callback does, which takes the batch's end as an
+/// untyped pointer.
+template <int N, std::size_t Count>
+void render_batch(AAX_SInstrumentRenderInfo* (&batch)[Count]) {
+    AAX_CMonolithicParameters::StaticRenderAudio<N>(batch, static_cast<const void*>(batch + Count));
+}
 
 /// Keeps the newest packet posted to each field, as a host delivers it.
 class Fake_controller : public AAX_IController {
@@ -106,7 +114,7 @@ struct Test_context {
         if (controller.packets.count(24))
             state_number = controller.state_number();
         AAX_SInstrumentRenderInfo* batch[] = {&info};
-        AAX_CMonolithicParameters::StaticRenderAudio<N>(batch, batch + 1);
+        render_batch<N>(batch);
     }
     AAX_SInstrumentRenderInfo info{};
     AAX_SInstrumentPrivateData private_data{};

@@ -101,12 +101,12 @@ TEST_F(Delivery, AListWaitsForItsNumberAndDueListsArriveInOrderNewestWinning) {
 
     context.state_number = 6;
     AAX_SInstrumentRenderInfo* batch[] = {&context.info};
-    AAX_CMonolithicParameters::StaticRenderAudio<2>(batch, batch + 1);
+    render_batch<2>(batch);
     ASSERT_EQ(effect.renders.size(), 1u);
     EXPECT_TRUE(effect.renders[0].empty());
 
     context.state_number = 7;
-    AAX_CMonolithicParameters::StaticRenderAudio<2>(batch, batch + 1);
+    render_batch<2>(batch);
     ASSERT_EQ(effect.renders[1].size(), 1u);
     EXPECT_DOUBLE_EQ(effect.renders[1][0].value, 10.0);
 
@@ -137,7 +137,7 @@ TEST_F(Delivery, AnInstanceWithoutItsPointerIsSkippedAndTheOthersRender) {
     AAX_SInstrumentRenderInfo nulled{};
     nulled.mPrivateData = &null_pointer;
     AAX_SInstrumentRenderInfo* batch[] = {&context.info, &empty, &nulled, &second_context.info};
-    AAX_CMonolithicParameters::StaticRenderAudio<1>(batch, batch + 4);
+    render_batch<1>(batch);
     EXPECT_EQ(effect.renders.size(), 1u);
     EXPECT_EQ(second.renders.size(), 1u);
     EXPECT_EQ(second.last_channels, 1);
@@ -234,7 +234,7 @@ TEST(DeliveryThreads, TheRenderReceivesTheNewestValueWhileTheMainThreadGenerates
         while (!done.load()) {
             context.state_number = delivered.load();
             AAX_SInstrumentRenderInfo* batch[] = {&context.info};
-            AAX_CMonolithicParameters::StaticRenderAudio<2>(batch, batch + 1);
+            render_batch<2>(batch);
         }
     });
     for (int i = 1; i <= 2000; ++i) {
