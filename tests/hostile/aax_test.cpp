@@ -260,13 +260,8 @@ TEST(HostileAax, EditorOpensTakesPointerInputAndClosesWhileAudioRunsAndGesturesB
         --open[id];
     for (const auto& [id, count] : open)
         EXPECT_EQ(count, 0) << id;
-    const auto after = settled_counts(before.threads, std::chrono::seconds(5));
-    std::printf("%d editor cycles, %zu touches\n  before: %s\n  after:  %s\n", cycles, plug.touched.size(),
-                describe(before).c_str(), describe(after).c_str());
-    EXPECT_LE(after.threads, before.threads) << thread_origins();
-    EXPECT_LE(after.handles, before.handles + 8) << handle_types();
-    EXPECT_LE(after.windows, before.windows);
-    EXPECT_LE(after.committed_bytes, before.committed_bytes + 12u * 1024 * 1024);
+    std::printf("%d editor cycles, %zu touches\n", cycles, plug.touched.size());
+    expect_no_growth(before, settled_counts(before.threads, std::chrono::seconds(5)));
 }
 
 TEST(HostileAax, ModuleLoadsAndUnloadsAfterItsEditorWasShown) {
@@ -284,21 +279,7 @@ TEST(HostileAax, ModuleLoadsAndUnloadsAfterItsEditorWasShown) {
         }
         plug.process(Channels(2, std::vector<float>(256, 0.1f)));
     };
-    cycle();
-    const auto before = settled_counts(0, std::chrono::milliseconds(0));
-    std::printf("  handles before: %s\n", handle_types().c_str());
-    int loads = 0;
-    for_each_round([&](Rng&, std::uint64_t) {
-        for (int i = 0; i < 5; ++i, ++loads) {
-            cycle();
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
-    });
-    const auto after = after_reloads(before);
-    std::printf("%d loads\n  before: %s\n  after:  %s\n  handles now: %s\n", loads, describe(before).c_str(),
-                describe(after).c_str(), handle_types().c_str());
-    expect_reload_cost(before, after, loads);
+    expect_cheap_reloads(cycle, 5);
 }
 
 } // namespace

@@ -172,7 +172,7 @@ std::vector<float> settle(Instance& plug, int block, int blocks, int tail, doubl
         play(*plug.processor, in.pointers(), out.pointers(), plug.channels, block, &changes, nullptr);
         changes.clear();
         last.insert(last.end(), out.channel(0), out.channel(0) + block);
-        if (last.size() > static_cast<std::size_t>(2 * tail))
+        if (last.size() > 2 * static_cast<std::size_t>(tail))
             last.erase(last.begin(), last.end() - tail);
     }
     last.erase(last.begin(), last.end() - std::min<std::ptrdiff_t>(tail, std::ssize(last)));

@@ -235,17 +235,6 @@ void editor_cycle(Rng& rng, Instance& plug, HWND parent) {
     }
 }
 
-void expect_no_growth(const Resource_counts& before, const Resource_counts& after) {
-    std::printf("  before: %s\n  after:  %s\n", describe(before).c_str(), describe(after).c_str());
-    std::printf("  handles now: %s\n", handle_types().c_str());
-    EXPECT_LE(after.threads, before.threads) << thread_origins();
-    EXPECT_LE(after.handles, before.handles + 8);
-    EXPECT_LE(after.windows, before.windows);
-    EXPECT_LE(after.gdi_objects, before.gdi_objects + 4);
-    EXPECT_LE(after.user_objects, before.user_objects + 4);
-    EXPECT_LE(after.committed_bytes, before.committed_bytes + 12u * 1024 * 1024);
-}
-
 TEST(HostileEditor, OpensResizesTakesPointerInputAndClosesWhileAudioRuns) {
     Host_window window;
     ASSERT_NE(window.hwnd, nullptr);
@@ -343,21 +332,7 @@ TEST(HostileEditor, ModuleLoadsAndUnloadsAfterItsEditorWasShown) {
             }
         }
     };
-    cycle();
-    const auto before = settled_counts(0, std::chrono::milliseconds(0));
-    std::printf("  handles before: %s\n", handle_types().c_str());
-    int loads = 0;
-    for_each_round([&](Rng&, std::uint64_t) {
-        for (int i = 0; i < 10; ++i, ++loads) {
-            cycle();
-            if (::testing::Test::HasFatalFailure())
-                return;
-        }
-    });
-    const auto after = after_reloads(before);
-    std::printf("%d loads\n  before: %s\n  after:  %s\n  handles now: %s\n", loads, describe(before).c_str(),
-                describe(after).c_str(), handle_types().c_str());
-    expect_reload_cost(before, after, loads);
+    expect_cheap_reloads(cycle, 10);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/hostile/hostile_host.h"
+#include "tests/hosts/module_export.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <xmmintrin.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -225,12 +227,12 @@ void each_thread(Each&& each) {
 void* thread_start(DWORD id) {
     using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
     constexpr int start_address_class = 9;
-    static const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
+    static const auto query =
+        pelmot_host::export_of<Query>(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread");
     void* start = nullptr;
     if (HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, id)) {
         if (query)
-            query(thread, start_address_class, &start, sizeof start, nullptr);
+            query(thread, start_address_class, static_cast<void*>(&start), sizeof start, nullptr);
         CloseHandle(thread);
     }
     return start;
@@ -320,8 +322,7 @@ std::string thread_origins() {
 std::string handle_types() {
     using Query = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
     constexpr int type_information_class = 2;
-    static const auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    static const auto query = pelmot_host::export_of<Query>(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject");
     std::map<std::string, int> types;
     for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
         DWORD flags = 0;
@@ -356,15 +357,39 @@ Resource_counts settled_counts(unsigned long threads, std::chrono::milliseconds 
     return counts;
 }
 
-Resource_counts after_reloads(const Resource_counts& before) {
-    return settled_counts(before.threads, std::chrono::seconds(5));
+void expect_no_growth(const Resource_counts& before, const Resource_counts& after) {
+    std::printf("  before: %s\n  after:  %s\n", describe(before).c_str(), describe(after).c_str());
+    std::printf("  handles now: %s\n", handle_types().c_str());
+    EXPECT_LE(after.threads, before.threads) << thread_origins();
+    EXPECT_LE(after.handles, before.handles + 8);
+    EXPECT_LE(after.windows, before.windows);
+    EXPECT_LE(after.gdi_objects, before.gdi_objects + 4);
+    EXPECT_LE(after.user_objects, before.user_objects + 4);
+    EXPECT_LE(after.committed_bytes, before.committed_bytes + 12 * mebibyte);
 }
 
-void expect_reload_cost(const Resource_counts& before, const Resource_counts& after, int loads) {
+void expect_cheap_reloads(const std::function<void()>& load, int loads_per_round) {
+    load();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const auto before = settled_counts(0, std::chrono::milliseconds(0));
+    std::printf("  handles before: %s\n", handle_types().c_str());
+    int loads = 0;
+    for_each_round([&](Rng&, std::uint64_t) {
+        for (int i = 0; i < loads_per_round; ++i, ++loads) {
+            load();
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    });
+    // The threads of unloaded instances end a little after their module is gone.
+    const auto after = settled_counts(before.threads, std::chrono::seconds(5));
+    std::printf("%d loads\n  before: %s\n  after:  %s\n  handles now: %s\n", loads, describe(before).c_str(),
+                describe(after).c_str(), handle_types().c_str());
     EXPECT_LE(after.threads, before.threads) << thread_origins();
     EXPECT_LE(after.handles, before.handles + 8) << loads << " loads; " << handle_types();
     EXPECT_LE(after.windows, before.windows);
-    EXPECT_LE(after.committed_bytes, before.committed_bytes + 2048u * 1024) << loads << " loads";
+    EXPECT_LE(after.committed_bytes, before.committed_bytes + 2 * mebibyte) << loads << " loads";
 }
 
 void pump_messages() {

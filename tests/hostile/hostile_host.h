@@ -141,13 +141,18 @@ std::string handle_types();
 /// to stop end a little later); returns the counts then.
 Resource_counts settled_counts(unsigned long threads, std::chrono::milliseconds deadline);
 
-/// The counts once the threads of unloaded instances have ended.
-Resource_counts after_reloads(const Resource_counts& before);
+/// One mebibyte, for the memory margins.
+constexpr std::uint64_t mebibyte = 1024 * 1024;
 
-/// Loading and unloading a module again and again costs a small fixed amount at most, whatever the
-/// number of loads: the first load's runtime state may stay, nothing per load may (one load's editor
-/// typefaces and cached glyphs alone are some 160 KB, and a host thread's runtime record two handles).
-void expect_reload_cost(const Resource_counts& before, const Resource_counts& after, int loads);
+/// An editor scenario keeps nothing once its views are gone: no thread, and handles, windows, GDI and
+/// USER objects and memory within a small margin of `before` (what caches fill is in `before`).
+void expect_no_growth(const Resource_counts& before, const Resource_counts& after);
+
+/// Runs `load` (a module loaded, used and unloaded) once, then `loads_per_round` times each round, and
+/// expects all the loads after the first to cost a small fixed amount at most, whatever their number:
+/// the first load's runtime state may stay, nothing per load may (one load's editor typefaces and
+/// cached glyphs alone are some 160 KB, and a host thread's runtime record two handles).
+void expect_cheap_reloads(const std::function<void()>& load, int loads_per_round);
 
 /// Handles the window messages waiting on this thread.
 void pump_messages();

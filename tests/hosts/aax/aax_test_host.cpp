@@ -1,16 +1,14 @@
 #include "tests/hosts/aax/aax_test_host.h"
+#include "tests/hosts/module_export.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace aax_host {
 
-namespace {
+using pelmot_host::export_of;
 
-template <class F>
-F export_of(HMODULE dll, const char* name) {
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-}
+namespace {
 
 void record_assertion(const char* text) {
     Module::assertions().emplace_back(text);
@@ -120,10 +118,10 @@ Instance::Instance(Module& module, int component, float sample_rate)
         void*& slot = _context[static_cast<std::size_t>(f.index)];
         switch (f.kind) {
         case AAX_eField_AudioIn:
-            slot = _in_pointers.data();
+            slot = static_cast<void*>(_in_pointers.data());
             break;
         case AAX_eField_AudioOut:
-            slot = _out_pointers.data();
+            slot = static_cast<void*>(_out_pointers.data());
             break;
         case AAX_eField_AudioBufferLength:
             slot = &_samples;
@@ -224,10 +222,11 @@ std::vector<Channels> Instance::process_batch(const std::vector<Instance*>& inst
                              std::vector<float>(inputs[i].empty() ? 0 : inputs[i][0].size()));
     for (std::size_t i = 0; i < instances.size(); ++i) {
         instances[i]->_bind(inputs[i], outputs[i]);
-        batch.push_back(instances[i]->_context.data());
+        batch.push_back(static_cast<void*>(instances[i]->_context.data()));
     }
     if (!instances.empty())
-        instances[0]->_component->process_proc(batch.data(), batch.data() + batch.size());
+        instances[0]->_component->process_proc(batch.data(),
+                                               static_cast<const void*>(batch.data() + batch.size()));
     for (Instance* instance : instances)
         instance->transport.sample += instance->_samples;
     return outputs;
@@ -244,8 +243,8 @@ Channels Instance::process_in_place(Channels buffers) {
         _out_pointers[static_cast<std::size_t>(c)] = buffers[static_cast<std::size_t>(c)].data();
     }
     _deliver();
-    void* batch[] = {_context.data()};
-    _component->process_proc(batch, batch + 1);
+    void* batch[] = {static_cast<void*>(_context.data())};
+    _component->process_proc(batch, static_cast<const void*>(batch + 1));
     transport.sample += _samples;
     return buffers;
 }

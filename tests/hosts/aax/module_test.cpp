@@ -3,29 +3,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 
 #include "tests/hosts/aax/aax_test_host.h"
 
 namespace aax_host {
 namespace {
 
-std::int32_t property(const AAX_Component_record& c, std::int32_t id, bool* present = nullptr) {
-    for (std::int32_t i = 0; i < c.property_count; ++i)
-        if (c.properties[i].id == id) {
-            if (present)
-                *present = true;
-            return c.properties[i].value;
-        }
-    if (present)
-        *present = false;
-    return 0;
+/// The component's value of a property; none when it has not the property.
+std::optional<AAX_CPropertyValue> property(const AAX_Component_record& c, std::int32_t id) {
+    const std::span properties(c.properties, static_cast<std::size_t>(c.property_count));
+    const auto found = std::ranges::find(properties, id, &AAX_Property_record::id);
+    return found == properties.end() ? std::nullopt : std::optional(found->value);
 }
 
 const AAX_Field_record* field(const AAX_Component_record& c, AAX_CFieldIndex index) {
-    for (std::int32_t i = 0; i < c.field_count; ++i)
-        if (c.fields[i].index == index)
-            return &c.fields[i];
-    return nullptr;
+    const std::span fields(c.fields, static_cast<std::size_t>(c.field_count));
+    const auto found = std::ranges::find(fields, index, &AAX_Field_record::index);
+    return found == fields.end() ? nullptr : &*found;
 }
 
 TEST(Module, DescribesOneEffectWithAStereoAndAMonoComponent) {
@@ -58,13 +54,9 @@ TEST(Module, DescribesOneEffectWithAStereoAndAMonoComponent) {
         EXPECT_EQ(property(c, 12), static_cast<std::int32_t>(aax_four_cc("pelm")));
         for (std::int32_t id : {60, 300, 306, 309})
             EXPECT_EQ(property(c, id), 1) << id;
-        bool present = false;
-        EXPECT_EQ(property(c, 56, &present), 0);
-        EXPECT_TRUE(present);
-        EXPECT_EQ(property(c, 304, &present), 0);
-        EXPECT_TRUE(present);
-        property(c, 14, &present);
-        EXPECT_FALSE(present);
+        EXPECT_EQ(property(c, 56), 0);
+        EXPECT_EQ(property(c, 304), 0);
+        EXPECT_FALSE(property(c, 14).has_value());
         EXPECT_NE(c.process_proc, nullptr);
 
         for (AAX_CFieldIndex f : {4, 5, 7, 14, 21, 23}) {

@@ -69,7 +69,7 @@ TEST(Play, ABatchRendersEachInstanceAsAlone) {
         p->set("0x00000003", 0.8);
     for (Instance* p : {&b, &alone_b})
         p->set("0x00000002", 0.6);
-    for (int block = 0; block < 4; ++block) {
+    for (std::int64_t block = 0; block < 4; ++block) {
         const Channels in_a = signal(2, 256 * block, 256), in_b = signal(2, 1000 + 256 * block, 256);
         const auto both = Instance::process_batch({&a, &b}, {in_a, in_b});
         EXPECT_EQ(both[0], alone_a.process(in_a)) << block;
@@ -82,7 +82,7 @@ TEST(Play, InPlaceBuffersSoundLikeSeparateOnesThroughABypassFade) {
     Instance apart(module, 0, 44100), same(module, 0, 44100);
     apart.set("0x00000001", 0.7);
     same.set("0x00000001", 0.7);
-    for (int block = 0; block < 8; ++block) {
+    for (std::int64_t block = 0; block < 8; ++block) {
         if (block == 2) {
             apart.set("MasterBypassID", 1.0);
             same.set("MasterBypassID", 1.0);
@@ -119,7 +119,7 @@ TEST(Play, AFullQueueStillEndsAtTheNewestValue) {
     plug.process(signal(2, 0, 64));
     switched_off.process(signal(2, 0, 64));
     plug.timer(); // what did not fit goes out again
-    for (int block = 1; block < 40; ++block) {
+    for (std::int64_t block = 1; block < 40; ++block) {
         const Channels in = signal(2, 64 * block, 64);
         const Channels got = plug.process(in), expected = switched_off.process(in);
         // Once both have faded out, each plays the delayed dry signal alone.

@@ -1,5 +1,6 @@
 // The built module as a workstation sees it: factory, classes, parameters, texts and views.
 
+#include "tests/hosts/module_export.h"
 #include "tests/hosts/vst3/vst3_test_host.h"
 
 #include "pluginterfaces/gui/iplugview.h"
@@ -77,8 +78,7 @@ TEST(Module, GivesOneFactoryAndCountsItsUsers) {
     // Through the module's own entry point, as a second host component would ask for it.
     HMODULE handle = GetModuleHandleW(L"Pelmot.vst3");
     ASSERT_NE(handle, nullptr);
-    auto get_factory =
-        reinterpret_cast<GetFactoryProc>(reinterpret_cast<void*>(GetProcAddress(handle, "GetPluginFactory")));
+    auto get_factory = export_of<GetFactoryProc>(handle, "GetPluginFactory");
     ASSERT_NE(get_factory, nullptr);
     const uint32 before = first->addRef() - 1;
     first->release();
@@ -102,10 +102,9 @@ TEST(Module, LoadsMakesInstancesAndUnloadsAgainAndAgain) {
         SCOPED_TRACE(round);
         HMODULE module = LoadLibraryW(copy.c_str());
         ASSERT_NE(module, nullptr);
-        auto init = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "InitDll")));
-        auto exit = reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(module, "ExitDll")));
-        auto get_factory = reinterpret_cast<GetFactoryProc>(
-            reinterpret_cast<void*>(GetProcAddress(module, "GetPluginFactory")));
+        auto init = export_of<Entry>(module, "InitDll");
+        auto exit = export_of<Entry>(module, "ExitDll");
+        auto get_factory = export_of<GetFactoryProc>(module, "GetPluginFactory");
         ASSERT_TRUE(init && exit && get_factory);
         ASSERT_TRUE(init());
         IPluginFactory* factory = get_factory();

@@ -93,7 +93,7 @@ TEST(Play, InPlaceBuffersSoundTheSame) {
     Instance apart(44100, 256);
     Instance same(44100, 256);
     ASSERT_TRUE(apart.ok() && same.ok());
-    for (int block = 0; block < 4; ++block) {
+    for (std::int64_t block = 0; block < 4; ++block) {
         apart.point(noise, 30, 0.6);
         same.point(noise, 30, 0.6);
         const auto out = apart.process(signal(2, 256 * block, 256));
@@ -109,7 +109,7 @@ TEST(Play, BypassFadesToTheInputDelayedByTheLatency) {
     plug.point(drive, 0, 1.0);
     plug.point(bypass_id, 0, 1.0);
     Channels out;
-    for (int block = 0; block < 12; ++block)
+    for (std::int64_t block = 0; block < 12; ++block)
         out = plug.process(signal(2, 128 * block, 128));
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 128; ++i)

@@ -110,7 +110,7 @@ inline Screen_pixels capture_window(HWND window) {
     return out;
 }
 
-inline constexpr std::uint32_t rgb_of(int r, int g, int b) {
+constexpr std::uint32_t rgb_of(int r, int g, int b) {
     return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
 }
 
