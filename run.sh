@@ -17,16 +17,6 @@ usage() {
     echo "  --editor   then opens the editor in the test host on your display"
 }
 
-step_install() {
-    pelmot_step "Installing the packages that are missing"
-    pelmot_install_packages
-}
-
-step_fetch() {
-    pelmot_step "Fetching the library sources (cached in .deps)"
-    pelmot_fetch_sources
-}
-
 step_configure() {
     pelmot_step "Configuring the Windows build in build/win (the first time also builds Skia, expat and the VST3 SDK)"
     pelmot_configure win "-DPELMOT_DIST_DIR=$PELMOT_ROOT/dist"
@@ -113,7 +103,7 @@ main() {
         esac
         shift
     done
-    pelmot_run_steps step_install step_fetch step_configure step_build step_notices step_dist step_drum_loop step_editor_picture
+    pelmot_run_steps pelmot_step_install pelmot_step_fetch step_configure step_build step_notices step_dist step_drum_loop step_editor_picture
     if ((editor)); then
         show_editor
     fi

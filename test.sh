@@ -24,16 +24,6 @@ record() {
     fi
 }
 
-step_install() {
-    pelmot_step "Installing the packages that are missing"
-    pelmot_install_packages
-}
-
-step_fetch() {
-    pelmot_step "Fetching the library sources (cached in .deps)"
-    pelmot_fetch_sources
-}
-
 # Our own C++ sources, as git knows them (third-party code lives in .deps, never in the tree).
 own_sources() {
     if [[ -d .git ]]; then
@@ -94,7 +84,7 @@ step_summary() {
 }
 
 main() {
-    pelmot_run_steps step_install step_fetch step_format step_asan step_tsan step_win step_summary
+    pelmot_run_steps pelmot_step_install pelmot_step_fetch step_format step_asan step_tsan step_win step_summary
 }
 
 main "$@"

@@ -1,5 +1,5 @@
-# Shared by ./run.sh and ./test.sh: step announcements and installing what the build needs.
-# Sourced, not run.
+# Shared by ./run.sh and ./test.sh: step announcements, installing what the build needs and the steps
+# both begin with. Sourced, not run.
 
 # The Debian 12 packages the build, the tests and the tools around them need.
 PELMOT_PACKAGES=(
@@ -62,7 +62,13 @@ pelmot_install_packages() {
     pelmot_as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-pelmot_fetch_sources() {
+pelmot_step_install() {
+    pelmot_step "Installing the packages that are missing"
+    pelmot_install_packages
+}
+
+pelmot_step_fetch() {
+    pelmot_step "Fetching the library sources (cached in .deps)"
     "$PELMOT_ROOT/scripts/fetch-deps"
 }
 
