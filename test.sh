@@ -4,12 +4,15 @@
 # missing first, as ./run.sh does. Exits non-zero if anything failed; the summary at the end says what.
 #
 # PELMOT_JOBS sets the parallel build jobs (default: all cores), PELMOT_TEST_JOBS the parallel tests.
+# PELMOT_TIDY=1 runs clang-tidy over our sources against the Windows build (scripts/tidy), 0 skips it;
+# the default is set below.
 # Each step is one function below; to add one, write a function that starts with
 # `pelmot_step "What it does"` and add its name to the list in main.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 cd "$PELMOT_ROOT"
 PELMOT_TEST_JOBS="${PELMOT_TEST_JOBS:-$PELMOT_JOBS}"
+PELMOT_TIDY="${PELMOT_TIDY:-0}"
 
 failures=()
 
@@ -24,18 +27,9 @@ record() {
     fi
 }
 
-# Our own C++ sources, as git knows them (third-party code lives in .deps, never in the tree).
-own_sources() {
-    if [[ -d .git ]]; then
-        git ls-files -- '*.cpp' '*.h' '*.hpp' '*.cc'
-    else
-        find . -path ./build -prune -o -path ./.deps -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print
-    fi
-}
-
 check_format() {
     local files
-    mapfile -t files < <(own_sources)
+    mapfile -t files < <(pelmot_own_sources)
     ((${#files[@]})) || return 0
     clang-format --dry-run -Werror "${files[@]}"
 }
@@ -74,6 +68,16 @@ step_win() {
     [[ ! -x build/win/wine-run ]] || build/win/wine-run --stop || true
 }
 
+# After the Windows build, whose compile database and generated headers it reads.
+step_tidy() {
+    pelmot_step "Checking our sources with clang-tidy against build/win"
+    if [[ "$PELMOT_TIDY" != 1 ]]; then
+        echo "skipped (PELMOT_TIDY=1 runs it)"
+        return 0
+    fi
+    record tidy scripts/tidy build/win || true
+}
+
 step_summary() {
     pelmot_step "Summary"
     if ((${#failures[@]})); then
@@ -84,7 +88,7 @@ step_summary() {
 }
 
 main() {
-    pelmot_run_steps pelmot_step_install pelmot_step_fetch step_format step_asan step_tsan step_win step_summary
+    pelmot_run_steps pelmot_step_install pelmot_step_fetch step_format step_asan step_tsan step_win step_tidy step_summary
 }
 
 main "$@"

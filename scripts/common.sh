@@ -1,10 +1,10 @@
-# Shared by ./run.sh and ./test.sh: step announcements, installing what the build needs and the steps
-# both begin with. Sourced, not run.
+# Shared by ./run.sh, ./test.sh and scripts/tidy: step announcements, installing what the build needs,
+# our own sources and the steps both scripts begin with. Sourced, not run.
 
 # The Debian 12 packages the build, the tests and the tools around them need.
 PELMOT_PACKAGES=(
     clang-19 lld-19 llvm-19 libclang-rt-19-dev g++-mingw-w64-x86-64-posix ninja-build cmake
-    nlohmann-json3-dev googletest libbenchmark-dev clang-format
+    nlohmann-json3-dev googletest libbenchmark-dev clang-format clang-tidy-19
     wine wine64 xvfb xauth x11-apps imagemagick xdotool valgrind
     ca-certificates xz-utils git
 )
@@ -60,6 +60,16 @@ pelmot_install_packages() {
     export DEBIAN_FRONTEND=noninteractive
     pelmot_as_root apt-get update -q
     pelmot_as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Our own C++ sources, as git knows them, from the root (third-party code lives in .deps, never in the tree).
+pelmot_own_sources() {
+    if [[ -e "$PELMOT_ROOT/.git" ]]; then
+        git -C "$PELMOT_ROOT" ls-files -- '*.cpp' '*.h' '*.hpp' '*.cc'
+    else
+        (cd "$PELMOT_ROOT" && find . -path ./build -prune -o -path ./.deps -prune -o -type f \
+            \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print | sed 's|^\./||')
+    fi
 }
 
 pelmot_step_install() {
