@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/product_params.h"
+#include "formats/common/editor_window.h"
 #include "formats/vst3/vst3_controller.h"
 
 namespace moxa {
@@ -43,11 +44,8 @@ tresult PLUGIN_API Vst3_view::attached(void* parent, Steinberg::FIDString type) 
         return kResultFalse;
     try {
         const View_size size = _controller->bridge().editor_size().value_or(editor_design_size);
-        Plug_editor* editor = _editor;
-        auto delegate = std::make_shared<View_delegate>(
-            size, [this](View_context& view) { on_frame(view); },
-            [editor](const View_event& event) { editor->on_dark_mode_changed(event); });
-        auto window = std::make_unique<Platform_view>(delegate);
+        Editor_window window = make_editor_window(
+            size, [this](View_context& view) { on_frame(view); }, *_editor);
         // Attached again without removed: the old window goes once the new one exists.
         if (_platform_view)
             _close();
@@ -55,8 +53,8 @@ tresult PLUGIN_API Vst3_view::attached(void* parent, Steinberg::FIDString type) 
         _tasks->set_ui_thread(std::this_thread::get_id());
         for (std::uint32_t id = 0; id < _cached_values.size(); ++id)
             _cached_values[id] = _receiver.value(id);
-        _delegate = std::move(delegate);
-        _platform_view = std::move(window);
+        _delegate = std::move(window.delegate);
+        _platform_view = std::move(window.view);
         // Shown before the window is parented: parenting paints at once, and that first frame must already
         // belong to this view (its actions, and no resize grip).
         _editor->on_gui_show(Edit_context{&_actions, Format_code::vst3, &_state_adapter, &_history});

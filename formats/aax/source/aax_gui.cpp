@@ -6,6 +6,7 @@
 #include "core/product_params.h"
 #include "formats/aax/source/aax_param_id.h"
 #include "formats/aax/source/aax_parameters.h"
+#include "formats/common/editor_window.h"
 #include "ui/editor/plug_editor.h"
 
 namespace moxa {
@@ -36,16 +37,13 @@ bool Aax_gui::_make_window() {
     _editor = &params->editor();
     _tasks = &params->tasks();
     try {
-        Plug_editor* editor = _editor;
-        auto delegate = std::make_shared<View_delegate>(
-            design_size, [this](View_context& view) { on_frame(view); },
-            [editor](const View_event& event) { editor->on_dark_mode_changed(event); });
-        auto window = std::make_unique<Platform_view>(delegate);
+        Editor_window window = make_editor_window(
+            design_size, [this](View_context& view) { on_frame(view); }, *_editor);
         // A window made again goes once the new one exists.
         if (_platform_view)
             _close_window();
-        _delegate = std::move(delegate);
-        _platform_view = std::move(window);
+        _delegate = std::move(window.delegate);
+        _platform_view = std::move(window.view);
         _editor->create_gui_once();
         return true;
     } catch (const std::exception&) {
