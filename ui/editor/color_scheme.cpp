@@ -18,7 +18,7 @@ bool holds_dark(const Local_prefs* prefs) {
 
 } // namespace
 
-void Plug_editor::apply_prefs(Prefs_map prefs) {
+void Plug_editor::apply_prefs(const Prefs_map& prefs) {
     const std::optional<std::string> scheme = find_string(prefs, scheme_key);
     _dark = scheme.has_value() && *scheme == "dark";
     if (_environment) {

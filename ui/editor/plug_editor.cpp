@@ -66,6 +66,7 @@ void Plug_editor::on_gui_create() {
     _resolver.reset();
     _resolver = std::make_unique<zui::Layout_resolver>(environment, &Plug_editor::layout_main);
     std::vector<double> defaults;
+    defaults.reserve(product_param_count);
     for (std::uint32_t id = 0; id < product_param_count; ++id)
         defaults.push_back(param_default(Value_space::normalized, id));
     _value_rows.set_row(0, defaults);
@@ -76,9 +77,8 @@ void Plug_editor::on_gui_show(const Edit_context& context) {
         return;
     _environment->edit_context = context;
     std::call_once(_prefs_once, [this] {
-        _prefs =
-            std::make_unique<Local_prefs>(product::prefs_maker_folder, product::prefs_product_folder, _actor,
-                                          [this](Prefs_map map) { apply_prefs(std::move(map)); });
+        _prefs = std::make_unique<Local_prefs>(product::prefs_maker_folder, product::prefs_product_folder,
+                                               _actor, [this](const Prefs_map& map) { apply_prefs(map); });
         _environment->prefs = _prefs.get();
     });
     _prefs->start_watching();
@@ -159,6 +159,6 @@ Edit_model Plug_editor::edit_model() const {
     return {};
 }
 
-void Plug_editor::set_edit_model(Edit_model) {}
+void Plug_editor::set_edit_model(const Edit_model&) {}
 
 } // namespace moxa

@@ -65,10 +65,10 @@ public:
 
     /// The editor state kept in the state chunks: always empty in this product.
     Edit_model edit_model() const;
-    void set_edit_model(Edit_model model);
+    void set_edit_model(const Edit_model& model);
 
     /// The settings store's change callback. [UI thread, from the mailbox]
-    void apply_prefs(Prefs_map prefs);
+    void apply_prefs(const Prefs_map& prefs);
     bool dark() const { return _dark; }
 
     /// "Dark" or "Light": the scheme in effect as the settings store holds it.
