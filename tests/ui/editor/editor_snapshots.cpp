@@ -5,6 +5,7 @@
 //   editor_snapshots.exe OUTPUT_FOLDER
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,14 +112,8 @@ Picture sheet(const std::vector<std::vector<Picture>>& rows) {
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: editor_snapshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
+/// The pictures and sheets of every size into folder; 1 when a sheet could not be written.
+int write_sheets(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
     moxa::testing::use_private_settings_folder("pelmot-editor-snapshots");
     struct Size {
@@ -147,4 +142,19 @@ int main(int argc, char** argv) {
         std::printf("%s\n", file.string().c_str());
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: editor_snapshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    try {
+        return write_sheets(argv[1]);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "editor_snapshots: %s\n", e.what());
+        return 1;
+    }
 }
