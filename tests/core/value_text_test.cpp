@@ -1,5 +1,6 @@
 #include "core/product_params.h"
 #include "core/value_text.h"
+#include "tests/support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -165,20 +166,12 @@ TEST(ValueText, IgnoresAGlobalStreamLocaleWithADecimalComma) {
 }
 
 TEST(ValueText, IgnoresAndKeepsTheProcessLocale) {
-    const char* comma_locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"};
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    const char* chosen = nullptr;
-    for (const char* name : comma_locales)
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            chosen = name;
-            break;
-        }
-    if (chosen == nullptr)
+    const Comma_locale comma;
+    if (comma.name() == nullptr)
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
     const std::string during = std::setlocale(LC_ALL, nullptr);
     expect_point_formatting();
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), during);
-    std::setlocale(LC_ALL, before.c_str());
 }
 
 } // namespace

@@ -5,12 +5,12 @@
 
 #include "tests/hostile/hostile_host.h"
 #include "tests/hosts/vst3/vst3_test_host.h"
+#include "tests/support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -35,13 +35,6 @@ constexpr std::array<int, 16> primes = {2,   3,   5,   7,    11,   13,   31,   6
 /// toward zero; x87 at full and at double precision.
 constexpr std::array<Fp_mode, 4> host_modes = {Fp_mode{0x1f80, 0x037f}, Fp_mode{0x9fc0, 0x037f},
                                                Fp_mode{0x7f80, 0x027f}, Fp_mode{0x1f80, 0x027f}};
-
-/// A locale whose decimal separator is a comma, where the runtime has one.
-void use_comma_locale() {
-    for (const char* name : {"German_Germany.1252", "de-DE", "de_DE.UTF-8", "fr-FR"})
-        if (std::setlocale(LC_ALL, name))
-            return;
-}
 
 int block_size(Rng& rng, int max_block) {
     switch (uniform(rng, 0, 5)) {
@@ -180,7 +173,9 @@ std::vector<float> settle(Instance& plug, int block, int blocks, int tail, doubl
 }
 
 TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
-    const std::string host_locale = (use_comma_locale(), c_locale());
+    // A host that runs in a locale whose decimal separator is a comma, where the runtime has one.
+    const moxa::Comma_locale comma;
+    const std::string host_locale = c_locale();
     const Fp_mode entry_mode = fp_mode();
     std::uint64_t calls = 0, samples_played = 0;
     for_each_round([&](Rng& rng, std::uint64_t) {
@@ -319,7 +314,6 @@ TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
     });
     std::printf("%llu process calls, %llu samples\n", static_cast<unsigned long long>(calls),
                 static_cast<unsigned long long>(samples_played));
-    std::setlocale(LC_ALL, "C");
 }
 
 // Finite input at the float limit: the dry path (power off) and the bypass fade both mix two such
