@@ -34,29 +34,31 @@ public:
     virtual bool GetValueAsDouble(double* value) const = 0;
 };
 
+/// A typed read of a value: succeeds only where the type asked for is the value's own, and then copies the
+/// value to `out` unless that is null.
+template <class T, class U>
+bool aax_get_typed(const T& value, [[maybe_unused]] U* out) {
+    if constexpr (std::is_same_v<U, T>) {
+        if (out)
+            *out = value;
+        return true;
+    } else {
+        return false;
+    }
+}
+
 template <class T>
 class AAX_CParameterValue : public AAX_IParameterValue {
 public:
     AAX_CParameterValue(AAX_CParamID id, T value) : _id(id), _value(value) {}
     AAX_CParameterValue* Clone() const override { return new AAX_CParameterValue(*this); }
     AAX_CParamID Identifier() const override { return _id; }
-    bool GetValueAsBool(bool* value) const override { return _get(value); }
-    bool GetValueAsInt32(std::int32_t* value) const override { return _get(value); }
-    bool GetValueAsFloat(float* value) const override { return _get(value); }
-    bool GetValueAsDouble(double* value) const override { return _get(value); }
+    bool GetValueAsBool(bool* value) const override { return aax_get_typed(_value, value); }
+    bool GetValueAsInt32(std::int32_t* value) const override { return aax_get_typed(_value, value); }
+    bool GetValueAsFloat(float* value) const override { return aax_get_typed(_value, value); }
+    bool GetValueAsDouble(double* value) const override { return aax_get_typed(_value, value); }
 
 private:
-    template <class U>
-    bool _get(U* out) const {
-        if constexpr (std::is_same_v<U, T>) {
-            if (out)
-                *out = _value;
-            return true;
-        } else {
-            (void)out;
-            return false;
-        }
-    }
     AAX_CParamID _id;
     T _value;
 };
@@ -169,27 +171,16 @@ public:
         return true;
     }
 
-    bool GetValueAsBool(bool* value) const override { return _get(value); }
-    bool GetValueAsInt32(std::int32_t* value) const override { return _get(value); }
-    bool GetValueAsFloat(float* value) const override { return _get(value); }
-    bool GetValueAsDouble(double* value) const override { return _get(value); }
+    bool GetValueAsBool(bool* value) const override { return aax_get_typed(_value, value); }
+    bool GetValueAsInt32(std::int32_t* value) const override { return aax_get_typed(_value, value); }
+    bool GetValueAsFloat(float* value) const override { return aax_get_typed(_value, value); }
+    bool GetValueAsDouble(double* value) const override { return aax_get_typed(_value, value); }
     bool SetValueWithBool(bool value) override { return _set(value); }
     bool SetValueWithInt32(std::int32_t value) override { return _set(value); }
     bool SetValueWithFloat(float value) override { return _set(value); }
     bool SetValueWithDouble(double value) override { return _set(value); }
 
 private:
-    template <class U>
-    bool _get(U* out) const {
-        if constexpr (std::is_same_v<U, T>) {
-            if (out)
-                *out = _value;
-            return true;
-        } else {
-            (void)out;
-            return false;
-        }
-    }
     template <class U>
     bool _set(U value) {
         if constexpr (std::is_same_v<U, T>) {
