@@ -121,19 +121,31 @@ bool write_value(IBStreamer& out, const Pref_value& value) {
         value);
 }
 
-} // namespace
-
-std::optional<Processor_restore> read_processor_chunk(Steinberg::IBStream* stream) {
+/// Reads the header, then the entries with the count it gives; empty without a stream or a header.
+template <class Result>
+std::optional<Result> read_chunk(Steinberg::IBStream* stream,
+                                 std::optional<Result> (*entries)(IBStreamer& in, std::uint32_t count)) {
     if (!stream)
         return std::nullopt;
     IBStreamer in(stream, kLittleEndian);
     std::int32_t count = 0;
     if (!read_header(in, count))
         return std::nullopt;
+    return entries(in, static_cast<std::uint32_t>(count));
+}
 
+/// Writes the header with `count`, then the entries through `entries(out)`; false when any write fails.
+template <class Entries>
+bool write_chunk(Steinberg::IBStream* stream, std::size_t count, Entries entries) {
+    if (!stream)
+        return false;
+    IBStreamer out(stream, kLittleEndian);
+    return write_header(out, static_cast<std::int32_t>(count)) && entries(out);
+}
+
+std::optional<Processor_restore> read_processor_entries(IBStreamer& in, std::uint32_t stored_count) {
     // Every value is read before any is applied; those past the table are read and dropped, one at a
     // time, so a count the stream cannot hold costs no memory.
-    const auto stored_count = static_cast<std::uint32_t>(count);
     const auto param_count = static_cast<std::uint32_t>(params_by_id.size());
     std::vector<float> stored(std::min(stored_count, param_count));
     for (std::uint32_t i = 0; i < stored_count; ++i) {
@@ -158,32 +170,10 @@ std::optional<Processor_restore> read_processor_chunk(Steinberg::IBStream* strea
     return restore;
 }
 
-bool write_processor_chunk(Steinberg::IBStream* stream, const double* normalized, bool bypass) {
-    if (!stream)
-        return false;
-    IBStreamer out(stream, kLittleEndian);
-    if (!write_header(out, static_cast<std::int32_t>(params_by_id.size())))
-        return false;
-    for (const auto& spec : params_by_id) {
-        const auto value =
-            spec.role == Param_role::not_stored ? no_value : static_cast<float>(normalized[spec.id]);
-        if (!out.writeFloat(value))
-            return false;
-    }
-    return out.writeFloat(bypass ? 1.0f : 0.0f);
-}
-
-std::optional<Edit_model> read_controller_chunk(Steinberg::IBStream* stream) {
-    if (!stream)
-        return std::nullopt;
-    IBStreamer in(stream, kLittleEndian);
-    std::int32_t count = 0;
-    if (!read_header(in, count))
-        return std::nullopt;
-
+std::optional<Edit_model> read_controller_entries(IBStreamer& in, std::uint32_t count) {
     Edit_model model;
     std::string key;
-    for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(count); ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         std::int32_t length = 0;
         if (!in.readInt32(length) || !read_bytes(in, length, key))
             return std::nullopt;
@@ -195,16 +185,35 @@ std::optional<Edit_model> read_controller_chunk(Steinberg::IBStream* stream) {
     return model;
 }
 
+} // namespace
+
+std::optional<Processor_restore> read_processor_chunk(Steinberg::IBStream* stream) {
+    return read_chunk(stream, read_processor_entries);
+}
+
+bool write_processor_chunk(Steinberg::IBStream* stream, const double* normalized, bool bypass) {
+    return write_chunk(stream, params_by_id.size(), [&](IBStreamer& out) {
+        for (const auto& spec : params_by_id) {
+            const auto value =
+                spec.role == Param_role::not_stored ? no_value : static_cast<float>(normalized[spec.id]);
+            if (!out.writeFloat(value))
+                return false;
+        }
+        return out.writeFloat(bypass ? 1.0f : 0.0f);
+    });
+}
+
+std::optional<Edit_model> read_controller_chunk(Steinberg::IBStream* stream) {
+    return read_chunk(stream, read_controller_entries);
+}
+
 bool write_controller_chunk(Steinberg::IBStream* stream, const Edit_model& model) {
-    if (!stream)
-        return false;
-    IBStreamer out(stream, kLittleEndian);
-    if (!write_header(out, static_cast<std::int32_t>(model.size())))
-        return false;
-    for (const auto& [key, value] : model)
-        if (!write_bytes(out, key) || !write_value(out, value))
-            return false;
-    return true;
+    return write_chunk(stream, model.size(), [&](IBStreamer& out) {
+        for (const auto& [key, value] : model)
+            if (!write_bytes(out, key) || !write_value(out, value))
+                return false;
+        return true;
+    });
 }
 
 } // namespace moxa
