@@ -1,4 +1,5 @@
 #include "tests/hosts/vst3/editor_window.h"
+#include "tests/platform/win/win_test_support.h"
 
 #include <fstream>
 #include <iterator>
@@ -135,26 +136,7 @@ void Editor_window::resize(int width, int height) {
 }
 
 std::uint32_t Editor_window::pixel(int x, int y) {
-    HDC window_dc = GetDC(editor);
-    HDC memory = CreateCompatibleDC(window_dc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = 1;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, 1, 1, window_dc, x, y, SRCCOPY);
-    GdiFlush();
-    const std::uint32_t value = *static_cast<const std::uint32_t*>(bits) & 0xffffff;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(editor, window_dc);
-    return value;
+    return moxa::test::capture_window(editor).rgb(x, y);
 }
 
 std::string settings_json(const std::string& appdata) {
