@@ -217,7 +217,7 @@ tresult PLUGIN_API Vst3_controller::setState(IBStream* state) try {
     auto model = read_controller_chunk(state);
     if (!model)
         return kResultFalse;
-    editor().set_edit_model(std::move(*model));
+    editor().set_edit_model(*model);
     return kResultOk;
 } catch (...) {
     return kInternalError;

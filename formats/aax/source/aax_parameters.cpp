@@ -102,7 +102,7 @@ AAX_Result Aax_parameters::SetChunk(AAX_CTypeID id, const AAX_SPlugInChunk* chun
         Chunk_restore restored = restore_state_chunk(mChunkParser, mParameterManager);
         if (restored.result != AAX_SUCCESS)
             return restored.result;
-        _editor->set_edit_model(std::move(restored.model));
+        _editor->set_edit_model(restored.model);
         if (restored.bypass)
             _render.request_bypass(*restored.bypass);
         return AAX_SUCCESS;
