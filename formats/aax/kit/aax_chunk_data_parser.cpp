@@ -74,35 +74,28 @@ const AAX_CChunkDataParser::Entry* AAX_CChunkDataParser::_find(const char* name,
     return nullptr;
 }
 
-bool AAX_CChunkDataParser::FindInt32(const char* name, std::int32_t* value) const {
-    const Entry* e = _find(name, 'l');
+template <class T>
+bool AAX_CChunkDataParser::_find_value(const char* name, char tag, T* value) const {
+    const Entry* e = _find(name, tag);
     if (e && value)
-        *value = std::get<std::int32_t>(e->value);
+        *value = std::get<T>(e->value);
     return e != nullptr;
+}
+
+bool AAX_CChunkDataParser::FindInt32(const char* name, std::int32_t* value) const {
+    return _find_value(name, 'l', value);
 }
 bool AAX_CChunkDataParser::FindInt16(const char* name, std::int16_t* value) const {
-    const Entry* e = _find(name, 's');
-    if (e && value)
-        *value = std::get<std::int16_t>(e->value);
-    return e != nullptr;
+    return _find_value(name, 's', value);
 }
 bool AAX_CChunkDataParser::FindFloat(const char* name, float* value) const {
-    const Entry* e = _find(name, 'f');
-    if (e && value)
-        *value = std::get<float>(e->value);
-    return e != nullptr;
+    return _find_value(name, 'f', value);
 }
 bool AAX_CChunkDataParser::FindDouble(const char* name, double* value) const {
-    const Entry* e = _find(name, 'd');
-    if (e && value)
-        *value = std::get<double>(e->value);
-    return e != nullptr;
+    return _find_value(name, 'd', value);
 }
 bool AAX_CChunkDataParser::FindString(const char* name, std::string* value) const {
-    const Entry* e = _find(name, 'r');
-    if (e && value)
-        *value = std::get<std::string>(e->value);
-    return e != nullptr;
+    return _find_value(name, 'r', value);
 }
 
 std::int32_t AAX_CChunkDataParser::GetChunkDataSize() const {

@@ -60,6 +60,9 @@ private:
 
     AAX_Result _add(const char* name, Entry entry);
     const Entry* _find(const char* name, char tag) const;
+    /// The value of the first entry of that name and tag, copied to `value` unless that is null.
+    template <class T>
+    bool _find_value(const char* name, char tag, T* value) const;
     void _parse(const unsigned char* data, std::size_t size);
 
     std::vector<Entry> _entries;
