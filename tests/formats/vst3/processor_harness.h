@@ -56,19 +56,8 @@ struct Processor_harness {
             in_ptrs[c] = in[c].data();
             out_ptrs[c] = out[c].data();
         }
-        in_bus = make_bus(channels, in_ptrs.data());
         out_bus = make_bus(channels, out_ptrs.data());
-        data.numSamples = samples;
-        data.symbolicSampleSize = kSample32;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in_bus;
-        data.outputs = &out_bus;
-        data.inputParameterChanges = &inputs_changes;
-        data.outputParameterChanges = &output_changes;
-        output_changes.clearQueue();
-        const auto result = processor->process(data);
-        inputs_changes.clearQueue();
-        return result;
+        return _process(samples, &out_bus);
     }
 
     /// Like `run`, with the output written over the input.
@@ -79,17 +68,7 @@ struct Processor_harness {
                 in[c][std::size_t(i)] = test_signal(c, i);
             in_ptrs[c] = in[c].data();
         }
-        in_bus = make_bus(channels, in_ptrs.data());
-        data.numSamples = samples;
-        data.symbolicSampleSize = kSample32;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = data.outputs = &in_bus;
-        data.inputParameterChanges = &inputs_changes;
-        data.outputParameterChanges = &output_changes;
-        output_changes.clearQueue();
-        const auto result = processor->process(data);
-        inputs_changes.clearQueue();
-        return result;
+        return _process(samples, &in_bus);
     }
 
     /// The value the block sent for an output parameter, or -1.
@@ -133,6 +112,24 @@ struct Processor_harness {
     std::array<float*, 2> in_ptrs{}, out_ptrs{};
     AudioBusBuffers in_bus{}, out_bus{};
     ProcessData data{};
+
+private:
+    /// One block from `in` into `output`, with the points queued since the last block; the output queues
+    /// hold what this block sent.
+    tresult _process(int32 samples, AudioBusBuffers* output) {
+        in_bus = make_bus(channels, in_ptrs.data());
+        data.numSamples = samples;
+        data.symbolicSampleSize = kSample32;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &in_bus;
+        data.outputs = output;
+        data.inputParameterChanges = &inputs_changes;
+        data.outputParameterChanges = &output_changes;
+        output_changes.clearQueue();
+        const auto result = processor->process(data);
+        inputs_changes.clearQueue();
+        return result;
+    }
 };
 
 } // namespace moxa::testing
