@@ -119,8 +119,8 @@ TEST_F(Text_input_dialog, OpensCentredOverTheEditorWindow) {
     RECT d{}, v{};
     GetWindowRect(dialog, &d);
     GetWindowRect(static_cast<HWND>(view->window()), &v);
-    EXPECT_NEAR((d.left + d.right) / 2, (v.left + v.right) / 2, 1);
-    EXPECT_NEAR((d.top + d.bottom) / 2, (v.top + v.bottom) / 2, 1);
+    EXPECT_NEAR((d.left + d.right) / 2.0, (v.left + v.right) / 2.0, 1.0);
+    EXPECT_NEAR((d.top + d.bottom) / 2.0, (v.top + v.bottom) / 2.0, 1.0);
     EXPECT_TRUE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST);
     EXPECT_FALSE(IsWindowEnabled(host.get())) << "modal over the host's window";
     press(VK_ESCAPE);

@@ -76,7 +76,9 @@ TEST(Lifecycle, OpeningAndClosingWindowsManyTimesLeavesNothingBehind) {
 }
 
 TEST(Lifecycle, WatcherStoppedWhileStartingNeverLosesTheStopOrAHandle) {
-    Theme_watcher{[](bool) {}}; // warm up
+    {
+        const Theme_watcher warm_up([](bool) {});
+    }
     const int threads = thread_count();
     const DWORD handles = handle_count();
     for (int i = 0; i < 200; ++i) {

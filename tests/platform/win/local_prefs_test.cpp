@@ -137,7 +137,7 @@ TEST(Local_prefs, TwoProcessesStoringAtOnceLoseNoKey) {
     EXPECT_EQ(peer2.wait(), std::optional<DWORD>(0));
     a.settle();
     // Our watcher also brings the other processes' last writes into the map.
-    EXPECT_TRUE(a.frames_until([&] { return a.last && a.last->size() == 3 * keys; }))
+    EXPECT_TRUE(a.frames_until([&] { return a.last && a.last->size() == std::size_t{3} * keys; }))
         << (a.last ? a.last->size() : 0) << " keys";
     a.prefs->stop_watching();
     const std::string content = test::read_file(app_data.settings());
