@@ -1,7 +1,6 @@
 // The kit's parameters, delegates, checked results and registration.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "formats/aax/kit/aax_entry.h"
 #include "formats/aax/kit/aax_parameter.h"
 #include "formats/aax/kit/aax_result.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -175,15 +175,8 @@ TEST(Delegates, StateTaperPicksTheNearestStateAndDisplaysCompose) {
 }
 
 TEST(Delegates, NumbersUseAPointWhateverTheProcessLocale) {
-    const char* comma_locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "German_Germany.1252"};
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    const char* chosen = nullptr;
-    for (const char* name : comma_locales)
-        if (std::setlocale(LC_ALL, name) != nullptr) {
-            chosen = name;
-            break;
-        }
-    if (chosen == nullptr)
+    const moxa::Comma_locale comma_locale;
+    if (comma_locale.name() == nullptr)
         GTEST_SKIP() << "no locale with a decimal comma on this machine";
 
     const AAX_CUnitDisplayDelegateDecorator<double> unit(AAX_CNumberDisplayDelegate<double, 1, 1>(), "%");
@@ -193,7 +186,6 @@ TEST(Delegates, NumbersUseAPointWhateverTheProcessLocale) {
     const bool read = unit.StringToValue(" +12.25 %", &parsed);
     double fraction = 0;
     const bool comma = unit.StringToValue("12,25 %", &fraction);
-    std::setlocale(LC_ALL, before.c_str());
 
     ASSERT_TRUE(shown);
     EXPECT_EQ(text, "37.5 %");
