@@ -18,6 +18,23 @@ double value_of(std::span<const double> values, unsigned param) {
     return param < values.size() ? values[param] : 0.0;
 }
 
+/// The members the state view and the action context take alike, from the environment and the frame.
+template <class Record>
+void take_shared_state(Record& record, const Environment& environment, const Frame_context& frame) {
+    record.layout_state = environment.layout_state;
+    record.prefs = environment.prefs;
+    record.meter_specs = environment.meter_specs;
+    record.meters = frame.meters;
+    record.ctrl = frame.ctrl;
+    record.alt = frame.alt;
+    record.shift = frame.shift;
+    record.params = environment.params;
+    record.values = frame.values;
+    record.enable_param = environment.enable_param;
+    record.selector_param = environment.selector_param;
+    record.tooltip = environment.tooltip;
+}
+
 } // namespace
 
 const moxa::Param_spec& param_spec_of(const Environment& environment, std::uint32_t param) {
@@ -27,48 +44,28 @@ const moxa::Param_spec& param_spec_of(const Environment& environment, std::uint3
 }
 
 State_view make_state_view(const Environment& environment, const Frame_context& frame) {
-    return State_view{
+    State_view view{
         .palette = environment.palette,
         .dark = environment.dark,
         .format = static_cast<std::int32_t>(environment.edit_context.format),
-        .layout_state = environment.layout_state,
-        .prefs = environment.prefs,
-        .meter_specs = environment.meter_specs,
-        .meters = frame.meters,
-        .ctrl = frame.ctrl,
-        .alt = frame.alt,
-        .shift = frame.shift,
-        .params = environment.params,
-        .values = frame.values,
-        .enable_param = environment.enable_param,
-        .selector_param = environment.selector_param,
-        .tooltip = environment.tooltip,
         .history = environment.edit_context.history,
     };
+    take_shared_state(view, environment, frame);
+    return view;
 }
 
 Action_context make_action_context(const std::shared_ptr<const Environment>& shared,
                                    const Frame_context& frame) {
     const Environment& environment = *shared;
-    return Action_context{
+    Action_context context{
         .edit_context = environment.edit_context,
-        .layout_state = environment.layout_state,
-        .prefs = environment.prefs,
-        .meter_specs = environment.meter_specs,
-        .meters = frame.meters,
         .modal_slot = environment.modal_slot,
-        .ctrl = frame.ctrl,
-        .alt = frame.alt,
-        .shift = frame.shift,
-        .params = environment.params,
-        .values = frame.values,
-        .enable_param = environment.enable_param,
-        .selector_param = environment.selector_param,
         .actor = environment.actor,
-        .tooltip = environment.tooltip,
         .value_rows = environment.value_rows,
         .environment = shared,
     };
+    take_shared_state(context, environment, frame);
+    return context;
 }
 
 void send_gesture(const moxa::Edit_context& context, unsigned param, double normalized) {
