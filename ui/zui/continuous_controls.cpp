@@ -133,9 +133,10 @@ void Continuous_control::_take_texts(std::unique_ptr<Text> name, std::unique_ptr
     _value->on_environment(_environment);
 }
 
-void Continuous_control::_take_bounds(const Rect& bounds) {
+void Continuous_control::set_bounds(const Rect& bounds) {
     _bounds = bounds;
     _surface.set_bounds(bounds);
+    _layout_text();
 }
 
 void Continuous_control::_place_texts() {
@@ -153,6 +154,35 @@ void Continuous_control::update(Frame_context& frame) {
     }
 }
 
+void Continuous_control::draw(const Frame_context& frame) {
+    if (!_environment || !frame.canvas || !_name)
+        return;
+    _surface.draw(frame);
+    SkCanvas& canvas = *frame.canvas;
+    const Palette& palette = _environment->palette;
+    const double ps = frame.pixel_scale;
+    const Face face{
+        .canvas = &canvas,
+        .palette = &palette,
+        .pixel_scale = ps,
+        .k = _environment->scale * ps,
+        .pressed = _surface.look().pressed,
+        .lit = _surface.look().lit(),
+    };
+    const SkRect r = inset_bounds(_bounds, ps, face.k);
+    const bool framed = _framed();
+
+    if (face.lit && framed)
+        fill_round_rect(canvas, r, static_cast<float>(8 * face.k),
+                        hover_highlight(palette[Palette_entry::panel]));
+    _draw_face(frame, face);
+    const std::optional<State_predicate>& enabled = _enabled();
+    if (enabled && !(*enabled)(make_state_view(*_environment, frame)))
+        draw_dim(canvas, r, face.k, palette);
+    if (face.pressed && framed)
+        draw_moving_outline(canvas, r, face.k, frame, palette);
+}
+
 // Knob
 
 Knob::Knob(Spec spec)
@@ -167,11 +197,6 @@ void Knob::on_environment(std::shared_ptr<const Environment> environment) {
         make_name(_param.short_name, "HostGrotesk_Regular", 18 * shrink, Align::centre, Palette_entry::text),
         make_value(value_text_function(_spec.control, _surface), "SourceCodePro_Regular", 16 * shrink,
                    Align::centre, Palette_entry::on_accent));
-    _layout_text();
-}
-
-void Knob::set_bounds(const Rect& bounds) {
-    _take_bounds(bounds);
     _layout_text();
 }
 
@@ -202,27 +227,18 @@ void Knob::_layout_text() {
     _place_texts();
 }
 
-void Knob::draw(const Frame_context& frame) {
-    if (!_environment || !frame.canvas || !_name)
-        return;
-    _surface.draw(frame);
-    SkCanvas& canvas = *frame.canvas;
-    const Palette& palette = _environment->palette;
-    const double ps = frame.pixel_scale;
+void Knob::_draw_face(const Frame_context& frame, const Face& face) {
+    SkCanvas& canvas = *face.canvas;
+    const Palette& palette = *face.palette;
+    const double ps = face.pixel_scale;
     const double s = _environment->scale;
-    const double k = s * ps;
-    const bool pressed = _surface.look().pressed;
-    const SkRect r = inset_bounds(_bounds, ps, k);
-
-    if (_surface.look().lit())
-        fill_round_rect(canvas, r, static_cast<float>(8 * k), hover_highlight(palette[Palette_entry::panel]));
-
+    const double k = face.k;
     {
         SkAutoCanvasRestore restore(&canvas, true);
         const float cx = static_cast<float>((_knob.x + _knob.w / 2) * ps);
         const float cy = static_cast<float>((_knob.y + _knob.h / 2) * ps);
         const float radius = static_cast<float>((_knob.w / 2 - 4 * s) * ps);
-        if (pressed) {
+        if (face.pressed) {
             canvas.translate(cx, cy);
             canvas.scale(1.05f, 1.05f);
             canvas.translate(-cx, -cy);
@@ -247,7 +263,7 @@ void Knob::draw(const Frame_context& frame) {
         }
     }
 
-    draw_tilted(*_name, _name_rect, pressed, frame);
+    draw_tilted(*_name, _name_rect, face.pressed, frame);
 
     const SkRect box = to_pixels(_value_rect, ps);
     const float box_radius = static_cast<float>(4 * k);
@@ -257,11 +273,6 @@ void Knob::draw(const Frame_context& frame) {
     outline.setStrokeWidth(static_cast<float>(k));
     canvas.drawRoundRect(box, box_radius, box_radius, outline);
     _value->draw(frame);
-
-    if (_spec.enabled && !(*_spec.enabled)(make_state_view(*_environment, frame)))
-        draw_dim(canvas, r, k, palette);
-    if (pressed)
-        draw_moving_outline(canvas, r, k, frame, palette);
 }
 
 // H_slider
@@ -287,11 +298,6 @@ void H_slider::on_environment(std::shared_ptr<const Environment> environment) {
                                _spec.small_value ? 10 : (_spec.compact ? 13 : 14), value_align,
                                Palette_entry::secondary));
     }
-    _layout_text();
-}
-
-void H_slider::set_bounds(const Rect& bounds) {
-    _take_bounds(bounds);
     _layout_text();
 }
 
@@ -324,22 +330,12 @@ void H_slider::_layout_text() {
     _place_texts();
 }
 
-void H_slider::draw(const Frame_context& frame) {
-    if (!_environment || !frame.canvas || !_name)
-        return;
-    _surface.draw(frame);
-    SkCanvas& canvas = *frame.canvas;
-    const Palette& palette = _environment->palette;
-    const double ps = frame.pixel_scale;
-    const double k = _environment->scale * ps;
-    const bool pressed = _surface.look().pressed;
-    const bool lit = _surface.look().lit();
+void H_slider::_draw_face(const Frame_context& frame, const Face& face) {
+    SkCanvas& canvas = *face.canvas;
+    const Palette& palette = *face.palette;
+    const double ps = face.pixel_scale;
+    const double k = face.k;
     const bool track = _spec.style == Slider_style::track;
-    const SkRect r = inset_bounds(_bounds, ps, k);
-
-    if (lit && track)
-        fill_round_rect(canvas, r, static_cast<float>(8 * k), hover_highlight(palette[Palette_entry::panel]));
-
     if (track) {
         const SkRect slot = to_pixels(_slot, ps);
         const float q = static_cast<float>(6 * k);
@@ -359,7 +355,7 @@ void H_slider::draw(const Frame_context& frame) {
         canvas.drawRect(SkRect::MakeLTRB(std::min(bar_from, bar_to), cy - thickness / 2,
                                          std::max(bar_from, bar_to), cy + thickness / 2),
                         fill_paint(palette[Palette_entry::accent_soft]));
-        const float grown = pressed ? q * 1.07f : q;
+        const float grown = face.pressed ? q * 1.07f : q;
         canvas.drawCircle(x, cy, alternate ? q : grown, fill_paint(palette[Palette_entry::accent]));
         if (alternate) {
             canvas.drawCircle(x, cy, q, fill_paint(darkened_accent(palette)));
@@ -370,15 +366,10 @@ void H_slider::draw(const Frame_context& frame) {
         fill_round_rect(canvas, pill, pill.height() / 2, palette[Palette_entry::pill]);
     }
 
-    if (!_spec.compact || !lit)
-        draw_tilted(*_name, _name_rect, pressed && track, frame);
-    if (!_spec.compact || lit)
+    if (!_spec.compact || !face.lit)
+        draw_tilted(*_name, _name_rect, face.pressed && track, frame);
+    if (!_spec.compact || face.lit)
         _value->draw(frame);
-
-    if (_spec.enabled && !(*_spec.enabled)(make_state_view(*_environment, frame)))
-        draw_dim(canvas, r, k, palette);
-    if (pressed && track)
-        draw_moving_outline(canvas, r, k, frame, palette);
 }
 
 } // namespace zui

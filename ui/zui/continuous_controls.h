@@ -69,12 +69,16 @@ private:
 };
 
 /// What the knob and the slider share, in one layout: the surface over their bounds, their parameter and
-/// their name and value texts, which the control makes and places.
+/// their name and value texts, which the control makes and places, and the frame of their drawing: the
+/// surface first, the hover highlight, the control's face, the veil while it is disabled and the moving
+/// outline while it is pressed.
 class Continuous_control : public Ui_element {
 public:
     ~Continuous_control() override;
 
+    void set_bounds(const Rect& bounds) final;
     void update(Frame_context& frame) final;
+    void draw(const Frame_context& frame) final;
 
     const Rect& name_rect() const { return _name_rect; }
     const Rect& value_rect() const { return _value_rect; }
@@ -89,9 +93,27 @@ protected:
     bool _take_environment(std::shared_ptr<const Environment> environment, std::uint32_t param);
     /// Keeps the two texts and gives them the environment.
     void _take_texts(std::unique_ptr<Text> name, std::unique_ptr<Text> value);
-    void _take_bounds(const Rect& bounds);
     /// Gives the laid-out name and value rectangles to the texts.
     void _place_texts();
+
+    /// What the drawing of one frame shares.
+    struct Face {
+        SkCanvas* canvas = nullptr;
+        const Palette* palette = nullptr;
+        double pixel_scale = 1.0; // pixels per layout unit
+        double k = 1.0;           // pixels per design unit
+        bool pressed = false;
+        bool lit = false;
+    };
+
+    /// Lays out the name, the value and the control's own parts in the bounds, and places the texts.
+    virtual void _layout_text() = 0;
+    /// The control between the hover highlight and the veil.
+    virtual void _draw_face(const Frame_context& frame, const Face& face) = 0;
+    /// The spec's predicate; the control is dimmed while it is false.
+    virtual const std::optional<State_predicate>& _enabled() const = 0;
+    /// Whether the control shows the hover highlight and the pressed outline round its bounds.
+    virtual bool _framed() const = 0;
 
     std::shared_ptr<const Environment> _environment;
     moxa::Param_spec _param;
@@ -119,13 +141,14 @@ public:
     explicit Knob(Spec spec);
 
     void on_environment(std::shared_ptr<const Environment> environment) override;
-    void set_bounds(const Rect& bounds) override;
-    void draw(const Frame_context& frame) override;
 
     const Rect& knob_rect() const { return _knob; }
 
 private:
-    void _layout_text();
+    void _layout_text() override;
+    void _draw_face(const Frame_context& frame, const Face& face) override;
+    const std::optional<State_predicate>& _enabled() const override { return _spec.enabled; }
+    bool _framed() const override { return true; }
 
     Spec _spec;
     Rect _knob;
@@ -149,11 +172,12 @@ public:
     explicit H_slider(Spec spec);
 
     void on_environment(std::shared_ptr<const Environment> environment) override;
-    void set_bounds(const Rect& bounds) override;
-    void draw(const Frame_context& frame) override;
 
 private:
-    void _layout_text();
+    void _layout_text() override;
+    void _draw_face(const Frame_context& frame, const Face& face) override;
+    const std::optional<State_predicate>& _enabled() const override { return _spec.enabled; }
+    bool _framed() const override { return _spec.style == Slider_style::track; }
 
     Spec _spec;
     Rect _slot;
