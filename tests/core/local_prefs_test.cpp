@@ -64,6 +64,14 @@ struct Instance {
     }
 };
 
+/// Once both instances have their first map, the second watches while the first stores the dark scheme.
+void store_while_watched(Instance& one, Instance& two) {
+    ASSERT_TRUE(one.pump_until_changed());
+    ASSERT_TRUE(two.pump_until_changed());
+    two.prefs.start_watching();
+    one.prefs.set("color_scheme", std::string("dark"));
+}
+
 class LocalPrefs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -254,10 +262,7 @@ TEST_F(LocalPrefs, WithoutAnAppDataFolderNothingIsTouched) {
 TEST_F(LocalPrefs, AChangeInOneInstanceReachesAnotherThatWatches) {
     Instance one;
     Instance two;
-    ASSERT_TRUE(one.pump_until_changed());
-    ASSERT_TRUE(two.pump_until_changed());
-    two.prefs.start_watching();
-    one.prefs.set("color_scheme", std::string("dark"));
+    ASSERT_NO_FATAL_FAILURE(store_while_watched(one, two));
     ASSERT_TRUE(two.pump_until_changed(2));
     EXPECT_EQ(two.prefs.get_string("color_scheme"), "dark");
     two.prefs.stop_watching();
@@ -268,10 +273,7 @@ TEST_F(LocalPrefs, AChangeThatLeavesTheFileTimeAsItWasStillReachesAWatcher) {
     test_files::set_frozen_times(true);
     Instance one;
     Instance two;
-    ASSERT_TRUE(one.pump_until_changed());
-    ASSERT_TRUE(two.pump_until_changed());
-    two.prefs.start_watching();
-    one.prefs.set("color_scheme", std::string("dark"));
+    ASSERT_NO_FATAL_FAILURE(store_while_watched(one, two));
     EXPECT_TRUE(pump_until(two.tasks, [&] { return two.prefs.get_string("color_scheme") == "dark"; }));
     two.prefs.stop_watching();
 }
