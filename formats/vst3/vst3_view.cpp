@@ -21,12 +21,10 @@ using Steinberg::tresult;
 
 Vst3_view::Vst3_view(Vst3_controller* controller, Plug_editor* editor, Ui_receiver receiver,
                      Task_manager* tasks)
-    : Steinberg::CPluginView(nullptr), _controller(controller), _editor(editor),
-      _receiver(std::move(receiver)), _tasks(tasks) {
-    _state_adapter.load = [] { return Load_model{&param_tree(), 5}; };
+    : Steinberg::CPluginView(nullptr), _session{.receiver = std::move(receiver)}, _controller(controller),
+      _editor(editor), _tasks(tasks) {
+    _state_adapter.load = [] { return Load_model{&param_tree(), product_param_count}; };
     _state_adapter.save = [this] { return make_save_model(); };
-    for (std::uint32_t id = 0; id < _cached_values.size(); ++id)
-        _cached_values[id] = param_default(Value_space::normalized, id);
 }
 
 Vst3_view::~Vst3_view() {
@@ -51,13 +49,14 @@ tresult PLUGIN_API Vst3_view::attached(void* parent, Steinberg::FIDString type) 
             _close();
         _editor->create_gui_once();
         _tasks->set_ui_thread(std::this_thread::get_id());
-        for (std::uint32_t id = 0; id < _cached_values.size(); ++id)
-            _cached_values[id] = _receiver.value(id);
+        for (std::uint32_t id = 0; id < _session.values.size(); ++id)
+            _session.values[id] = _session.receiver.value(id);
         _delegate = std::move(window.delegate);
         _platform_view = std::move(window.view);
         // Shown before the window is parented: parenting paints at once, and that first frame must already
         // belong to this view (its actions, and no resize grip).
-        _editor->on_gui_show(Edit_context{&_actions, Format_code::vst3, &_state_adapter, &_history});
+        _editor->on_gui_show(
+            Edit_context{&_session.actions, Format_code::vst3, &_state_adapter, &_session.history});
         _platform_view->attach(parent);
         _platform_view->on_show();
     } catch (...) {
@@ -85,10 +84,10 @@ void Vst3_view::_close() {
     } catch (...) {
     }
     try {
-        _gestures.end_all(_receiver);
+        _session.gestures.end_all(_session.receiver);
     } catch (...) {
     }
-    _actions.clear();
+    _session.actions.clear();
     try {
         _platform_view->on_hide();
     } catch (...) {
@@ -156,31 +155,12 @@ tresult PLUGIN_API Vst3_view::checkSizeConstraint(Steinberg::ViewRect*) {
 }
 
 void Vst3_view::on_frame(View_context& view) {
-    _controller->bridge().take_values(_cached_values);
-    run_editor_frame(_frame_parts(), view);
-}
-
-Editor_frame_parts Vst3_view::_frame_parts() {
-    return Editor_frame_parts{
-        .meter_specs = meter_specs,
-        .receiver = _receiver,
-        .values = _cached_values,
-        .meters = _meters,
-        .editor = *_editor,
-        .actions = _actions,
-        .history = _history,
-        .tasks = *_tasks,
-        .gestures = _gestures,
-    };
+    _controller->bridge().take_values(_session.values);
+    run_editor_frame(frame_parts(_session, *_editor, *_tasks), view);
 }
 
 Save_model Vst3_view::make_save_model() const {
-    return Save_model{
-        .valid = true,
-        .tree = &param_tree(),
-        .values = std::vector<double>(_cached_values.begin(), _cached_values.end()),
-        .edit_model = _editor ? _editor->edit_model() : Edit_model{},
-    };
+    return save_model(_session, _editor);
 }
 
 } // namespace moxa

@@ -1,13 +1,13 @@
 #pragma once
 // The editor as a VST3 plug-in view: owns the editor's window while the host has it attached.
 
-#include <array>
 #include <memory>
+#include <span>
 
 #include "core/edit_history.h"
 #include "core/task_manager.h"
 #include "core/ui_action.h"
-#include "formats/common/editor_frame.h"
+#include "formats/common/editor_session.h"
 #include "platform/win/platform_view.h"
 #include "public.sdk/source/common/pluginview.h"
 #include "ui/editor/plug_editor.h"
@@ -43,25 +43,19 @@ public:
 
     bool is_attached() const { return _platform_view != nullptr; }
     /// The values the editor shows, by parameter id.
-    std::span<const double, 5> cached_values() const { return _cached_values; }
+    std::span<const double, product_param_count> cached_values() const { return _session.values; }
     Save_model make_save_model() const;
 
 private:
     void _close();
-    Editor_frame_parts _frame_parts();
 
-    Action_list _actions;
-    Edit_history _history;
+    Editor_session _session;
     Vst3_controller* _controller;
     Plug_editor* _editor;
-    Ui_receiver _receiver;
     Task_manager* _tasks;
     State_adapter _state_adapter;
     std::shared_ptr<View_delegate> _delegate;
     std::unique_ptr<Platform_view> _platform_view;
-    std::array<Meter_state, 2> _meters{};
-    std::array<double, 5> _cached_values{};
-    Open_gestures _gestures;
 };
 
 } // namespace moxa

@@ -13,12 +13,10 @@ namespace moxa {
 
 Aax_gui::Aax_gui() {
     _state_adapter.load = [] { return Load_model{&param_tree(), product_param_count}; };
-    _state_adapter.save = [this] { return _make_save_model(); };
-    for (std::uint32_t id = 0; id < _cached_values.size(); ++id)
-        _cached_values[id] = param_default(Value_space::normalized, id);
-    _receiver.value = [](std::uint32_t) { return 0.0; };
-    _receiver.meter = [](Set_meter&) { return false; };
-    _receiver.action = [](const Ui_action&) {};
+    _state_adapter.save = [this] { return save_model(_session, _editor); };
+    _session.receiver.value = [](std::uint32_t) { return 0.0; };
+    _session.receiver.meter = [](Set_meter&) { return false; };
+    _session.receiver.action = [](const Ui_action&) {};
 }
 
 Aax_gui::~Aax_gui() {
@@ -71,13 +69,13 @@ void Aax_gui::CreateViewContainer() {
         const auto levels = params->render().last_sent_meters();
         _meter_seed = {Set_meter{0, levels[0]}, Set_meter{1, levels[1]}};
     }
-    _receiver.value = [params](std::uint32_t index) {
+    _session.receiver.value = [params](std::uint32_t index) {
         AAX_IParameter* p = nullptr;
         if (!params || params->GetParameter(aax_param_id(index).c_str(), &p) != AAX_SUCCESS || !p)
             return 0.0;
         return p->GetNormalizedValue();
     };
-    _receiver.meter = [this, params](Set_meter& update) {
+    _session.receiver.meter = [this, params](Set_meter& update) {
         if (!_meter_seed.empty()) {
             update = _meter_seed.front();
             _meter_seed.erase(_meter_seed.begin());
@@ -85,15 +83,16 @@ void Aax_gui::CreateViewContainer() {
         }
         return params ? params->render().pop_meter(update) : false;
     };
-    _receiver.action = [this, container, params](const Ui_action& action) {
+    _session.receiver.action = [this, container, params](const Ui_action& action) {
         dispatch_ui_action(*this, container, params, action);
     };
-    for (std::uint32_t i = 0; i < _cached_values.size(); ++i)
-        _cached_values[i] = _receiver.value(i);
+    for (std::uint32_t i = 0; i < _session.values.size(); ++i)
+        _session.values[i] = _session.receiver.value(i);
     try {
         _tasks->set_ui_thread(std::this_thread::get_id());
         // Shown before the window is parented: the first frame must already belong to this view.
-        _editor->on_gui_show(Edit_context{&_actions, Format_code::aax, &_state_adapter, &_history});
+        _editor->on_gui_show(
+            Edit_context{&_session.actions, Format_code::aax, &_state_adapter, &_session.history});
         _platform_view->attach(parent);
         _platform_view->on_show();
     } catch (const std::exception&) {
@@ -115,15 +114,15 @@ void Aax_gui::_close_window() {
         if (_editor)
             _editor->on_gui_hide();
         // The host saw these gestures begin; it must see them end, or the parameter stays touched.
-        _open_gestures.end_all(_receiver);
-        _actions.clear();
+        _session.gestures.end_all(_session.receiver);
+        _session.actions.clear();
         _platform_view->on_hide();
     } catch (const std::exception&) {
         // A clock that cannot be joined still goes with its window below.
     }
     _platform_view.reset();
     _delegate.reset();
-    _receiver.action = [](const Ui_action&) {};
+    _session.receiver.action = [](const Ui_action&) {};
 }
 
 AAX_Result Aax_gui::Uninitialize() {
@@ -133,8 +132,8 @@ AAX_Result Aax_gui::Uninitialize() {
     const AAX_Result r = AAX_CEffectGUI::Uninitialize();
     _editor = nullptr;
     _tasks = nullptr;
-    _receiver.value = [](std::uint32_t) { return 0.0; };
-    _receiver.meter = [](Set_meter&) { return false; };
+    _session.receiver.value = [](std::uint32_t) { return 0.0; };
+    _session.receiver.meter = [](Set_meter&) { return false; };
     return r;
 }
 
@@ -148,13 +147,13 @@ AAX_Result Aax_gui::GetViewSize(AAX_Point* size) const {
 
 AAX_Result Aax_gui::ParameterUpdated(AAX_CParamID id) {
     const auto index = parse_aax_param_id(id);
-    if (!index || *index >= _cached_values.size() || _gesture_set.count(*index) != 0)
+    if (!index || *index >= _session.values.size() || _gesture_set.count(*index) != 0)
         return AAX_SUCCESS;
     Aax_parameters* params = _params();
     AAX_IParameter* p = nullptr;
     if (!params || params->GetParameter(id, &p) != AAX_SUCCESS || !p)
         return AAX_SUCCESS;
-    _cached_values[*index] = p->GetNormalizedValue();
+    _session.values[*index] = p->GetNormalizedValue();
     return AAX_SUCCESS;
 }
 
@@ -206,23 +205,7 @@ void Aax_gui::end_param_gesture(Aax_gui& gui, AAX_IViewContainer* container, Aax
 void Aax_gui::on_frame(View_context& view) {
     if (!_editor || !_tasks)
         return;
-    run_editor_frame(Editor_frame_parts{.meter_specs = meter_specs,
-                                        .receiver = _receiver,
-                                        .values = _cached_values,
-                                        .meters = _meters,
-                                        .editor = *_editor,
-                                        .actions = _actions,
-                                        .history = _history,
-                                        .tasks = *_tasks,
-                                        .gestures = _open_gestures},
-                     view);
-}
-
-Save_model Aax_gui::_make_save_model() const {
-    return Save_model{.valid = true,
-                      .tree = &param_tree(),
-                      .values = std::vector<double>(_cached_values.begin(), _cached_values.end()),
-                      .edit_model = _editor ? _editor->edit_model() : Edit_model{}};
+    run_editor_frame(frame_parts(_session, *_editor, *_tasks), view);
 }
 
 } // namespace moxa

@@ -2,7 +2,6 @@
 // The GUI side of one instance: the editor's window inside the host's view container, the per-frame
 // editor work, and the editor's gestures carried out on the host's parameters.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -12,7 +11,7 @@
 #include "core/meter_spec.h"
 #include "core/ui_action.h"
 #include "formats/aax/kit/aax_effect_gui.h"
-#include "formats/common/editor_frame.h"
+#include "formats/common/editor_session.h"
 #include "platform/win/platform_view.h"
 #include "platform/win/view_delegate.h"
 
@@ -43,7 +42,7 @@ public:
     void on_frame(View_context& view);
 
     /// For tests: what the editor shows.
-    const std::array<double, 5>& cached_values() const { return _cached_values; }
+    const Shown_values& cached_values() const { return _session.values; }
     bool has_window() const { return _platform_view != nullptr; }
     void* window() const { return _platform_view ? _platform_view->window() : nullptr; }
 
@@ -56,20 +55,14 @@ private:
     Aax_parameters* _params() const;
     bool _make_window();
     void _close_window();
-    Save_model _make_save_model() const;
 
-    Action_list _actions;
-    Edit_history _history;
+    Editor_session _session;
     Plug_editor* _editor = nullptr;
-    Ui_receiver _receiver;
     Task_manager* _tasks = nullptr;
     State_adapter _state_adapter;
     std::shared_ptr<View_delegate> _delegate;
     std::unique_ptr<Platform_view> _platform_view;
-    std::array<double, 5> _cached_values{};
-    std::array<Meter_state, 2> _meters{};
     std::unordered_set<std::uint32_t> _gesture_set;
-    Open_gestures _open_gestures;
     // The levels a new window starts at, handed to the frame before anything the render sends.
     std::vector<Set_meter> _meter_seed;
 };
