@@ -5,6 +5,7 @@
 
 #include "tests/hostile/hostile_host.h"
 #include "tests/hosts/vst3/vst3_test_host.h"
+#include "tests/platform/win/win_test_support.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
@@ -78,6 +79,9 @@ struct Host_window {
                                parent ? 240 : 1000, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     ~Host_window() { DestroyWindow(hwnd); }
+    // Taken before the window shows and let go once it is gone: no other test program opens a window over
+    // this one or moves the pointer meanwhile, and none has this one over its own.
+    moxa::test::Desktop_lock desktop;
     HWND hwnd;
 };
 

@@ -142,7 +142,7 @@ std::string handle_types();
 Resource_counts settled_counts(unsigned long threads, std::chrono::milliseconds deadline);
 
 /// One mebibyte, for the memory margins.
-constexpr std::uint64_t mebibyte = 1024 * 1024;
+constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 
 /// An editor scenario keeps nothing once its views are gone: no thread, and handles, windows, GDI and
 /// USER objects and memory within a small margin of `before` (what caches fill is in `before`).
