@@ -15,11 +15,12 @@ namespace {
 
 constexpr std::uint32_t max_steps = 2048;
 
+/// Hands the parameter to the manager, and to the render's delivery when it is automatable.
 template <class T>
-void finish_param(std::unique_ptr<AAX_CParameter<T>> p, const Param_spec& spec,
+void finish_param(std::unique_ptr<AAX_CParameter<T>> p, const char* short_name,
                   AAX_CMonolithicParameters& params, std::uint32_t steps, AAX_EParameterType type) {
-    if (spec.short_name && spec.short_name[0])
-        p->AddShortenedName(spec.short_name);
+    if (short_name && short_name[0])
+        p->AddShortenedName(short_name);
     p->SetNumberOfSteps(steps);
     p->SetType(type);
     if (p->Automatable())
@@ -31,6 +32,13 @@ bool automatable(const Param_spec& spec) {
     return spec.role == Param_role::automatable;
 }
 
+/// A number with the parameter's unit after it.
+template <class T, int Precision>
+AAX_CUnitDisplayDelegateDecorator<T> unit_display(Param_unit unit) {
+    return AAX_CUnitDisplayDelegateDecorator<T>(AAX_CNumberDisplayDelegate<T, Precision, 1>(),
+                                                unit_suffix(unit).c_str());
+}
+
 } // namespace
 
 void make_bool_param(const std::string& id, const Param_spec& spec, AAX_CMonolithicParameters& params,
@@ -38,7 +46,7 @@ void make_bool_param(const std::string& id, const Param_spec& spec, AAX_CMonolit
     auto p = std::make_unique<AAX_CParameter<bool>>(
         id.c_str(), spec.name, kind.default_value, AAX_CBinaryTaperDelegate<bool>(),
         AAX_CBinaryDisplayDelegate<bool>("False", "True"), automatable(spec));
-    finish_param(std::move(p), spec, params, 2, AAX_eParameterType_Discrete);
+    finish_param(std::move(p), spec.short_name, params, 2, AAX_eParameterType_Discrete);
 }
 
 void make_choice_param(const std::string& id, const Param_spec& spec, AAX_CMonolithicParameters& params,
@@ -48,7 +56,7 @@ void make_choice_param(const std::string& id, const Param_spec& spec, AAX_CMonol
         id.c_str(), spec.name, static_cast<std::int32_t>(kind.default_value),
         AAX_CStateTaperDelegate<std::int32_t>(0, n - 1),
         AAX_CStateDisplayDelegate<std::int32_t>(n, kind.choices.data(), 0), automatable(spec));
-    finish_param(std::move(p), spec, params, std::min(static_cast<std::uint32_t>(n), max_steps),
+    finish_param(std::move(p), spec.short_name, params, std::min(static_cast<std::uint32_t>(n), max_steps),
                  AAX_eParameterType_Discrete);
 }
 
@@ -56,36 +64,30 @@ void make_int_param(const std::string& id, const Param_spec& spec, AAX_CMonolith
                     const Int_range& kind) {
     auto p = std::make_unique<AAX_CParameter<std::int32_t>>(
         id.c_str(), spec.name, kind.default_value, AAX_CStateTaperDelegate<std::int32_t>(kind.min, kind.max),
-        AAX_CUnitDisplayDelegateDecorator<std::int32_t>(AAX_CNumberDisplayDelegate<std::int32_t, 0, 1>(),
-                                                        unit_suffix(kind.unit).c_str()),
-        automatable(spec));
+        unit_display<std::int32_t, 0>(kind.unit), automatable(spec));
     // Counted in 64 bits: the span of a full 32-bit range does not fit in 32.
     const std::int64_t count = std::int64_t{kind.max} - std::int64_t{kind.min} + 1;
-    finish_param(std::move(p), spec, params,
+    finish_param(std::move(p), spec.short_name, params,
                  static_cast<std::uint32_t>(std::clamp<std::int64_t>(count, 0, max_steps)),
                  AAX_eParameterType_Discrete);
 }
 
 void make_fixed_real_param(const std::string& id, const Param_spec& spec, AAX_CMonolithicParameters& params,
                            const Fixed_range& kind) {
-    auto p = std::make_unique<AAX_CParameter<double>>(
-        id.c_str(), spec.name, kind.default_value, Fixed_semanticsTaperDelegate<double>(kind),
-        AAX_CUnitDisplayDelegateDecorator<double>(AAX_CNumberDisplayDelegate<double, 1, 1>(),
-                                                  unit_suffix(kind.unit).c_str()),
-        automatable(spec));
+    auto p = std::make_unique<AAX_CParameter<double>>(id.c_str(), spec.name, kind.default_value,
+                                                      Fixed_semanticsTaperDelegate<double>(kind),
+                                                      unit_display<double, 1>(kind.unit), automatable(spec));
     const double count = std::min(2048.0, (kind.max - kind.min) / kind.step + 1.0);
-    finish_param(std::move(p), spec, params, count > 0 ? static_cast<std::uint32_t>(count) : 0,
+    finish_param(std::move(p), spec.short_name, params, count > 0 ? static_cast<std::uint32_t>(count) : 0,
                  AAX_eParameterType_Continuous);
 }
 
 void make_real_param(const std::string& id, const Param_spec& spec, AAX_CMonolithicParameters& params,
                      const Real_range& kind) {
-    auto p = std::make_unique<AAX_CParameter<double>>(
-        id.c_str(), spec.name, kind.default_value, Real_semanticsTaperDelegate<double>(kind),
-        AAX_CUnitDisplayDelegateDecorator<double>(AAX_CNumberDisplayDelegate<double, 1, 1>(),
-                                                  unit_suffix(kind.unit).c_str()),
-        automatable(spec));
-    finish_param(std::move(p), spec, params, max_steps, AAX_eParameterType_Continuous);
+    auto p = std::make_unique<AAX_CParameter<double>>(id.c_str(), spec.name, kind.default_value,
+                                                      Real_semanticsTaperDelegate<double>(kind),
+                                                      unit_display<double, 1>(kind.unit), automatable(spec));
+    finish_param(std::move(p), spec.short_name, params, max_steps, AAX_eParameterType_Continuous);
 }
 
 void add_host_parameters(AAX_CMonolithicParameters& params) {
@@ -115,11 +117,7 @@ void add_host_parameters(AAX_CMonolithicParameters& params) {
     auto bypass = std::make_unique<AAX_CParameter<bool>>(
         MasterBypassID, "Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
         AAX_CBinaryDisplayDelegate<bool>("Bypass", "On"), true);
-    bypass->AddShortenedName("Bypass");
-    bypass->SetNumberOfSteps(2);
-    bypass->SetType(AAX_eParameterType_Discrete);
-    params.AddSynchronizedParameter(*bypass);
-    params.ParameterManager().AddParameter(bypass.release());
+    finish_param(std::move(bypass), "Bypass", params, 2, AAX_eParameterType_Discrete);
 }
 
 } // namespace moxa
