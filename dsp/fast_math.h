@@ -28,14 +28,19 @@ inline double pow2_int(double k) {
     return std::bit_cast<double>(std::uint64_t(std::int64_t(k) + 1023) << 52);
 }
 
+/// Reduces x to [-half, half) by whole periods; period is 2 half, inverse 1 / period.
+inline double reduce_to_period(double x, double half, double period, double inverse) {
+    const double y = x + half;
+    const double k = std::trunc(y * inverse);
+    double r = y - period * k;
+    if (y < 0.0)
+        r += period;
+    return r - half;
+}
+
 /// Reduces x to [-pi, pi).
 inline double reduce_to_pi(double x) {
-    const double y = x + pi;
-    const double k = std::trunc(y * 0.15915494309189535);
-    double r = y - two_pi * k;
-    if (y < 0.0)
-        r += two_pi;
-    return r - pi;
+    return reduce_to_period(x, pi, two_pi, 0.15915494309189535);
 }
 
 } // namespace detail
@@ -58,12 +63,7 @@ inline double fast_cos(double x) {
 }
 
 inline double fast_tan(double x) {
-    const double y = x + half_pi;
-    const double k = std::trunc(y * 0.3183098861837907);
-    double r = y - pi * k;
-    if (y < 0.0)
-        r += pi;
-    r -= half_pi;
+    const double r = detail::reduce_to_period(x, half_pi, pi, 0.3183098861837907);
     const double u = r * r;
     return r * (1.0 + u * (-0.137254883 + u * (0.00392156623 + u * (-2.87293887e-5 + u * 2.90195033e-8)))) /
            (1.0 + u * (-0.470588217 + u * (0.0274509718 + u * (-0.000402211733 + u * 1.30587986e-6))));
