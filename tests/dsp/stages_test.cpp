@@ -250,6 +250,16 @@ std::unique_ptr<Adc> adc_at(float rate) {
     return a;
 }
 
+/// A bank at 88.2 kHz with the converter's designs for a target rate, heading for a type.
+Filter_bank bank_at_88k(Filter_bank::Kind kind, double target_rate, double type) {
+    const auto a = adc_at(88200.0f);
+    Filter_bank bank{kind};
+    bank.prepare(88200.0f);
+    bank.set_designs(Adc_designs::make(a->prototypes(), target_rate, 88200.0f));
+    bank.target_type = type;
+    return bank;
+}
+
 TEST(Adc, QuantisesTheSoftClipToTwentyBits) {
     auto a = adc_at(88200.0f);
     a->set_params({1.0, 1.0, 2.0, 44100.0, 3.0, 0.0, 1.0});
@@ -319,15 +329,8 @@ TEST(Adc, HoldsTheSignalAtTheGradeRate) {
 }
 
 TEST(FilterBank, TypesWithoutAGroupAreSilentAndPostTypeZeroPasses) {
-    auto a = adc_at(88200.0f);
-    Adc_designs d = Adc_designs::make(a->prototypes(), 44100.0, 88200.0f);
-    Filter_bank aa{Filter_bank::Kind::anti_alias}, post{Filter_bank::Kind::post};
-    aa.prepare(88200.0f);
-    post.prepare(88200.0f);
-    aa.set_designs(d);
-    post.set_designs(d);
-    aa.target_type = 3.0;
-    post.target_type = 0.0;
+    Filter_bank aa = bank_at_88k(Filter_bank::Kind::anti_alias, 44100.0, 3.0);
+    Filter_bank post = bank_at_88k(Filter_bank::Kind::post, 44100.0, 0.0);
     std::vector<float64x2> x(30000, float64x2{0.25}), y = x;
     aa.process(x.data(), x.size());
     post.process(y.data(), y.size());
@@ -337,12 +340,7 @@ TEST(FilterBank, TypesWithoutAGroupAreSilentAndPostTypeZeroPasses) {
 }
 
 TEST(FilterBank, PostTypeOneIsAFirstOrderLowpassAtHalfTheTargetRate) {
-    auto a = adc_at(88200.0f);
-    Adc_designs d = Adc_designs::make(a->prototypes(), 22050.0, 88200.0f);
-    Filter_bank post{Filter_bank::Kind::post};
-    post.prepare(88200.0f);
-    post.set_designs(d);
-    post.target_type = 1.0;
+    Filter_bank post = bank_at_88k(Filter_bank::Kind::post, 22050.0, 1.0);
     for (int i = 0; i < 20000; ++i)
         post.process(float64x2{0.0}); // the selector settles on type 1
     auto g = [&](double f) {
@@ -364,12 +362,7 @@ TEST(FilterBank, PostTypeTwoFollowsTheAntiAliasType) {
 }
 
 TEST(FilterBank, GlidesBetweenTypesWithoutAJump) {
-    auto a = adc_at(88200.0f);
-    Adc_designs d = Adc_designs::make(a->prototypes(), 22050.0, 88200.0f);
-    Filter_bank aa{Filter_bank::Kind::anti_alias};
-    aa.prepare(88200.0f);
-    aa.set_designs(d);
-    aa.target_type = 2.0;
+    Filter_bank aa = bank_at_88k(Filter_bank::Kind::anti_alias, 22050.0, 2.0);
     double previous = 0.0, largest_step = 0.0;
     for (int i = 0; i < 20000; ++i) {
         const double y = aa.process(float64x2{1.0}).left();
