@@ -5,7 +5,7 @@
 //   vst3_show_editor.exe --picture FILE.png    a picture of the live editor after a second of playing
 
 #include "tests/hosts/vst3/editor_window.h"
-#include "tests/ui/editor/png_file.h"
+#include "tests/ui/zui/png_file.h"
 
 #include <cmath>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/ui/editor/editor_harness.h"
-#include "tests/ui/editor/png_file.h"
+#include "tests/ui/zui/png_file.h"
 #include "ui/zui/button.h"
 #include "ui/zui/continuous_controls.h"
 #include "ui/zui/stepped_control.h"

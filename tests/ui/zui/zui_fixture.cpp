@@ -1,13 +1,13 @@
 #include "tests/ui/zui/zui_fixture.h"
 
+#include "tests/ui/zui/png_file.h"
+
 #include "core/product_params.h"
 #include "platform/win/embedded_fonts.h"
 
 #include "include/core/SkCanvas.h"
 #include "include/core/SkPixmap.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <variant>
@@ -91,33 +91,6 @@ Color Test_canvas::pixel(int x, int y) const {
             static_cast<std::uint8_t>(SkColorGetB(c)), static_cast<std::uint8_t>(SkColorGetA(c))};
 }
 
-namespace {
-
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
-    put32(out, static_cast<std::uint32_t>(data.size()));
-    std::vector<std::uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    put32(out, crc32(body.data(), body.size()));
-}
-
-} // namespace
-
 bool Test_canvas::write_png(const std::string& path) const {
     if (path.empty())
         return false;
@@ -126,50 +99,12 @@ bool Test_canvas::write_png(const std::string& path) const {
         return false;
     const int w = pixmap.width();
     const int h = pixmap.height();
-    std::vector<std::uint8_t> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            const Color c = pixel(x, y);
-            raw.insert(raw.end(), {c.r, c.g, c.b});
-        }
-    }
-    // Deflate with stored blocks only: nothing to compress with, and the files are for looking at.
-    std::vector<std::uint8_t> z = {0x78, 0x01};
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t pos = 0; pos < raw.size() || pos == 0;) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        const bool last = pos + n >= raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<std::uint8_t>(n));
-        z.push_back(static_cast<std::uint8_t>(n >> 8));
-        z.push_back(static_cast<std::uint8_t>(~n));
-        z.push_back(static_cast<std::uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                 raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
-        if (last)
-            break;
-    }
-    put32(z, (b << 16) | a);
-
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> header;
-    put32(header, static_cast<std::uint32_t>(w));
-    put32(header, static_cast<std::uint32_t>(h));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    std::vector<std::uint32_t> argb;
+    argb.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            argb.push_back(pixmap.getColor(x, y));
+    return moxa::testing::write_png(path, w, h, argb);
 }
 
 std::vector<std::string> describe(const std::vector<moxa::Ui_action>& actions) {

@@ -1,4 +1,4 @@
-#include "tests/ui/editor/png_file.h"
+#include "tests/ui/zui/png_file.h"
 
 #include <array>
 #include <fstream>
