@@ -2,6 +2,25 @@
 
 #include <algorithm>
 
+namespace {
+
+/// The object of `made` that `candidate` points to; null for one made elsewhere.
+template <class Made, class Candidate>
+Made* made_here(const std::vector<std::unique_ptr<Made>>& made, const Candidate* candidate) {
+    const auto found =
+        std::find_if(made.begin(), made.end(), [&](const auto& m) { return m.get() == candidate; });
+    return found == made.end() ? nullptr : found->get();
+}
+
+/// Points `pointers` at the texts, for a record that lists them.
+void point_at(const std::deque<std::string>& texts, std::vector<const char*>& pointers) {
+    pointers.clear();
+    for (const std::string& text : texts)
+        pointers.push_back(text.c_str());
+}
+
+} // namespace
+
 AAX_Result AAX_CPropertyMap::AddProperty(std::int32_t id, AAX_CPropertyValue value) {
     for (AAX_Property_record& p : _properties)
         if (p.id == id) {
@@ -83,12 +102,11 @@ AAX_Result AAX_CComponentDescriptor::AddProcessProcGeneric(AAX_CProcessProc proc
                                                            std::int32_t* proc_id) {
     if (!proc || !properties)
         return AAX_ERROR_NULL_OBJECT;
-    const auto owned =
-        std::find_if(_maps.begin(), _maps.end(), [&](const auto& m) { return m.get() == properties; });
-    if (owned == _maps.end())
+    AAX_CPropertyMap* owned = made_here(_maps, properties);
+    if (!owned)
         return AAX_ERROR_INVALID_ARGUMENT;
     _process_proc = proc;
-    _process_properties = owned->get();
+    _process_properties = owned;
     if (proc_id)
         *proc_id = 0;
     return AAX_SUCCESS;
@@ -109,11 +127,10 @@ AAX_IComponentDescriptor* AAX_CEffectDescriptor::NewComponentDescriptor() {
 }
 
 AAX_Result AAX_CEffectDescriptor::AddComponent(AAX_IComponentDescriptor* component) {
-    const auto owned =
-        std::find_if(_made.begin(), _made.end(), [&](const auto& c) { return c.get() == component; });
-    if (owned == _made.end())
+    AAX_CComponentDescriptor* owned = made_here(_made, component);
+    if (!owned)
         return AAX_ERROR_NULL_OBJECT;
-    _components.push_back(owned->get());
+    _components.push_back(owned);
     return AAX_SUCCESS;
 }
 
@@ -137,9 +154,7 @@ AAX_Result AAX_CEffectDescriptor::AddProcPtr(void* proc, std::int32_t id) {
 }
 
 AAX_Effect_record AAX_CEffectDescriptor::record(const char* id) {
-    _name_pointers.clear();
-    for (const std::string& n : _names)
-        _name_pointers.push_back(n.c_str());
+    point_at(_names, _name_pointers);
     _component_records.clear();
     for (AAX_CComponentDescriptor* c : _components)
         _component_records.push_back(c->record());
@@ -159,11 +174,10 @@ AAX_IEffectDescriptor* AAX_CCollection::NewDescriptor() {
 }
 
 AAX_Result AAX_CCollection::AddEffect(const char* effect_id, AAX_IEffectDescriptor* descriptor) {
-    const auto owned =
-        std::find_if(_made.begin(), _made.end(), [&](const auto& d) { return d.get() == descriptor; });
-    if (!effect_id || owned == _made.end())
+    AAX_CEffectDescriptor* owned = made_here(_made, descriptor);
+    if (!effect_id || !owned)
         return AAX_ERROR_NULL_OBJECT;
-    _effects.push_back({effect_id, owned->get()});
+    _effects.push_back({effect_id, owned});
     return AAX_SUCCESS;
 }
 
@@ -187,9 +201,7 @@ AAX_Result AAX_CCollection::SetPackageVersion(std::uint32_t version) {
 }
 
 const AAX_Plugin_record& AAX_CCollection::record() {
-    _package_name_pointers.clear();
-    for (const std::string& n : _package_names)
-        _package_name_pointers.push_back(n.c_str());
+    point_at(_package_names, _package_name_pointers);
     _effect_records.clear();
     for (Effect& e : _effects)
         _effect_records.push_back(e.descriptor->record(e.id.c_str()));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/aax/kit/aax_collection.h"
 #include "formats/aax/kit/aax_description.h"
 #include "formats/aax/kit/aax_effect_parameters.h"
 #include "formats/aax/kit/aax_entry.h"
@@ -108,6 +109,31 @@ TEST(Registration, RecordsTheDescriptionOnceAndFindsComponentsAndProcedures) {
     EXPECT_NE(proc, nullptr);
     EXPECT_EQ(ACFGetClassFactory(0, kAAX_ProcPtrID_Create_EffectGUI, &proc), AAX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(ACFCanUnloadNow(), AAX_SUCCESS);
+}
+
+TEST(Registration, TakesOnlyDescriptorsAndPropertyMapsItsOwnOwnerMade) {
+    AAX_CCollection collection;
+    AAX_CCollection other;
+    AAX_IEffectDescriptor* effect = collection.NewDescriptor();
+    AAX_IEffectDescriptor* foreign_effect = other.NewDescriptor();
+    AAX_IComponentDescriptor* component = effect->NewComponentDescriptor();
+    AAX_IComponentDescriptor* foreign_component = foreign_effect->NewComponentDescriptor();
+    const AAX_CProcessProc proc = [](void* const[], const void*) {};
+
+    EXPECT_EQ(component->AddProcessProcGeneric(proc, foreign_component->NewPropertyMap(), nullptr, nullptr,
+                                               nullptr),
+              AAX_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(component->AddProcessProcGeneric(proc, component->NewPropertyMap(), nullptr, nullptr, nullptr),
+              AAX_SUCCESS);
+    EXPECT_EQ(effect->AddComponent(foreign_component), AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ(effect->AddComponent(component), AAX_SUCCESS);
+    EXPECT_EQ(collection.AddEffect("com.example.effect", foreign_effect), AAX_ERROR_NULL_OBJECT);
+    EXPECT_EQ(collection.AddEffect("com.example.effect", effect), AAX_SUCCESS);
+
+    const AAX_Plugin_record& plugin = collection.record();
+    ASSERT_EQ(plugin.effect_count, 1);
+    ASSERT_EQ(plugin.effects[0].component_count, 1);
+    EXPECT_EQ(plugin.effects[0].components[0].process_proc, proc);
 }
 
 TEST(Registration, AFailedDescriptionEndsRegistrationWithItsResultAndIsReported) {
