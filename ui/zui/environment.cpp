@@ -1,5 +1,7 @@
 #include "ui/zui/environment.h"
 
+#include "ui/zui/overloaded.h"
+
 #include "core/param_values.h"
 
 #include <stdexcept>
@@ -8,11 +10,6 @@
 namespace zui {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 double value_of(std::span<const double> values, unsigned param) {
     return param < values.size() ? values[param] : 0.0;

@@ -1,5 +1,7 @@
 #include "ui/zui/gestures.h"
 
+#include "ui/zui/overloaded.h"
+
 #include <chrono>
 #include <utility>
 #include <variant>
@@ -7,11 +9,6 @@
 namespace moxa {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 std::int64_t steady_now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -79,7 +76,7 @@ void Down_recognizer::handle_events(Frame_input& input) {
     for (Pointer_event& event : input.events) {
         if (event.consumed)
             continue;
-        std::visit(Overloaded{
+        std::visit(zui::Overloaded{
                        [&](const Pointer_down& e) {
                            if (zui::contains(_bounds, e.x, e.y)) {
                                _callbacks.began({e.x, e.y, true});
@@ -146,7 +143,7 @@ void Over_recognizer::handle_events(Frame_input& input) {
                 _callbacks.ended({x, y, false});
             }
         };
-        std::visit(Overloaded{
+        std::visit(zui::Overloaded{
                        [&](const Pointer_move& e) { moved(e.x, e.y); },
                        [&](const Pointer_enter& e) { moved(e.x, e.y); },
                        [&](const Pointer_leave& e) { left(e.x, e.y); },
@@ -186,7 +183,7 @@ void Dwell_recognizer::handle_events(Frame_input& input) {
             _pressed = false;
         if (event.consumed)
             continue;
-        std::visit(Overloaded{
+        std::visit(zui::Overloaded{
                        [&](const Pointer_down& e) {
                            if (_fired) {
                                end_dwell(e.x, e.y);
@@ -251,7 +248,7 @@ void Drag_recognizer::handle_events(Frame_input& input) {
     for (Pointer_event& event : input.events) {
         if (event.consumed || (_pointer && *_pointer != event.pointer_id))
             continue;
-        std::visit(Overloaded{
+        std::visit(zui::Overloaded{
                        [&](const Pointer_down& e) {
                            if (e.button != pointer_button_left || !zui::contains(_bounds, e.x, e.y))
                                return;

@@ -1,6 +1,7 @@
 #include "ui/zui/layout.h"
 
 #include "ui/zui/environment.h"
+#include "ui/zui/overloaded.h"
 
 #include <algorithm>
 #include <variant>
@@ -8,11 +9,6 @@
 namespace zui {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 /// Every node type keeps its common members under the same names.
 template <class F>

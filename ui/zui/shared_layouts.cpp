@@ -3,6 +3,7 @@
 #include "ui/zui/button.h"
 #include "ui/zui/icons.h"
 #include "ui/zui/item_cell.h"
+#include "ui/zui/overloaded.h"
 #include "ui/zui/panels.h"
 #include "ui/zui/text.h"
 
@@ -18,11 +19,6 @@
 namespace zui {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 /// A pop-over row 30 design units high, inset 6 on the left.
 Node action_row(Layout::Ui_elements elements, std::string_view icon, Insets icon_padding, std::string label,
