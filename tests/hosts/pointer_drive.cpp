@@ -1,16 +1,22 @@
 #include "tests/hosts/pointer_drive.h"
 
+#include <map>
+
 namespace pelmot_host {
 namespace {
 
-// This thread's: the drive's target and the paints taken for it from the queue.
-HWND painted_window = nullptr;
-long paints = 0;
+/// The paints this thread has taken from its queue, for each drive's target; a test may drive two
+/// editors at once.
+std::map<HWND, long>& paints() {
+    static std::map<HWND, long> counts;
+    return counts;
+}
 
 LRESULT CALLBACK count_paints(int code, WPARAM wparam, LPARAM lparam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lparam);
-    if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == WM_PAINT && msg->hwnd == painted_window)
-        ++paints;
+    if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == WM_PAINT)
+        if (const auto counted = paints().find(msg->hwnd); counted != paints().end())
+            ++counted->second;
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
@@ -28,14 +34,14 @@ Pointer_drive::Pointer_drive() {
 }
 
 Pointer_drive::~Pointer_drive() {
-    if (painted_window == _window)
-        painted_window = nullptr;
+    paints().erase(_window);
     park_pointer();
 }
 
 void Pointer_drive::target(HWND window) {
+    paints().erase(_window);
     _window = window;
-    painted_window = window;
+    paints()[window] = 0;
 }
 
 void Pointer_drive::post(UINT message, WPARAM wparam, int x, int y) {
@@ -48,8 +54,9 @@ void Pointer_drive::post(UINT message, WPARAM wparam, int x, int y) {
 }
 
 bool Pointer_drive::frames(int n) {
-    const long target = paints + n;
-    return moxa::test::pump_until([&] { return paints >= target; });
+    const long& painted = paints()[_window];
+    const long target = painted + n;
+    return moxa::test::pump_until([&] { return painted >= target; });
 }
 
 void Pointer_drive::drag(POINT from, POINT to, int steps, bool release) {
