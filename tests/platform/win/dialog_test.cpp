@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,9 +85,15 @@ protected:
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
-    test::Screen_pixels shoot(const wchar_t* name) {
-        test::pump_until([] { return false; }, std::chrono::milliseconds(300)); // painted and on screen
-        test::Screen_pixels shot = test::capture_window(dialog);
+    /// The dialog's picture once `drawn` holds for it, or when the deadline passes: the dialog paints on
+    /// the worker's thread, in its own time.
+    test::Screen_pixels shoot(const wchar_t* name,
+                              const std::function<bool(const test::Screen_pixels&)>& drawn) {
+        test::Screen_pixels shot;
+        test::pump_until([&] {
+            shot = test::capture_window(dialog);
+            return drawn(shot);
+        });
         if (const wchar_t* dir = _wgetenv(L"PELMOT_SCREENSHOT_DIR"))
             test::save_bmp(shot, std::wstring(dir) + L"\\" + name + L".bmp");
         return shot;
@@ -240,17 +248,23 @@ TEST_F(Text_input_dialog, ColoursFollowTheLightOrDarkSetting) {
         SCOPED_TRACE(c.dark ? "dark" : "light");
         test::set_dark(c.dark);
         open("Enter the gain in dB");
-        const test::Screen_pixels shot = shoot(c.dark ? L"text_input_dark" : L"text_input_light");
         const auto bgr_to_rgb = [](COLORREF v) {
             return test::rgb_of(GetRValue(v), GetGValue(v), GetBValue(v));
         };
         const std::uint32_t background = c.dark ? c.background : bgr_to_rgb(c.background);
         const std::uint32_t edit_background = c.dark ? c.edit_background : bgr_to_rgb(c.edit_background);
-        EXPECT_EQ(client_pixel(shot, 3, 3), background);
         const RECT e = client_rect_of(edit);
-        EXPECT_EQ(client_pixel(shot, e.right - 4, (e.top + e.bottom) / 2), edit_background);
         const RECT ok = client_rect_of(GetDlgItem(dialog, IDOK));
-        EXPECT_EQ(client_pixel(shot, ok.left + 3, ok.top + 3), c.button);
+        const auto colours = [&](const test::Screen_pixels& shot) {
+            return std::array{client_pixel(shot, 3, 3),
+                              client_pixel(shot, e.right - 4, (e.top + e.bottom) / 2),
+                              client_pixel(shot, ok.left + 3, ok.top + 3)};
+        };
+        const std::array expected{background, edit_background, c.button};
+        const test::Screen_pixels shot =
+            shoot(c.dark ? L"text_input_dark" : L"text_input_light",
+                  [&](const test::Screen_pixels& s) { return colours(s) == expected; });
+        EXPECT_EQ(colours(shot), expected) << "the background, the edit field and the OK button";
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         worker_idle();
     }
