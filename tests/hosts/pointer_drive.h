@@ -8,9 +8,11 @@
 
 namespace pelmot_host {
 
-/// Held from before the editor's window shows until it is gone: the window and the real pointer are this
-/// program's alone, as no other test program moves the pointer or opens a window over this one
-/// meanwhile. The real pointer is parked off every test window when the drive starts and when it ends.
+/// Mouse messages posted to one window of this thread, with the real pointer where each says, and that
+/// window's frames counted. Held from before the editor's window shows until it is gone: the window and
+/// the real pointer are this program's alone, as no other test program moves the pointer or opens a
+/// window over this one meanwhile. The real pointer is parked off every test window when the drive
+/// starts and when it ends.
 class Pointer_drive {
 public:
     Pointer_drive();
