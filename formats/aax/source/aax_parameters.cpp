@@ -47,6 +47,15 @@ void Aax_parameters::build_chunk() {
     build_state_chunk(mChunkParser, mParameterManager, _editor->edit_model(), _render.requested_bypass());
 }
 
+bool Aax_parameters::_try_build_chunk() {
+    try {
+        build_chunk();
+        return true;
+    } catch (const std::exception&) {
+        return false; // a state that could not be gathered offers no chunk
+    }
+}
+
 void Aax_parameters::restore_param_value(AAX_IParameter& parameter, const char* identifier) {
     moxa::restore_param_value(mChunkParser, parameter, identifier);
 }
@@ -64,11 +73,8 @@ AAX_Result Aax_parameters::GetChunkSize(AAX_CTypeID id, std::uint32_t* size) {
     *size = 0;
     if (id != cAax_chunk_id)
         return AAX_ERROR_INVALID_CHUNK_ID;
-    try {
-        build_chunk();
-    } catch (const std::exception&) {
+    if (!_try_build_chunk())
         return AAX_ERROR_NULL_OBJECT;
-    }
     mChunkSize = static_cast<std::uint32_t>(mChunkParser.GetChunkDataSize());
     *size = mChunkSize;
     return AAX_SUCCESS;
@@ -79,11 +85,8 @@ AAX_Result Aax_parameters::GetChunk(AAX_CTypeID id, AAX_SPlugInChunk* chunk) {
         return AAX_ERROR_INVALID_CHUNK_ID;
     if (!chunk)
         return AAX_ERROR_NULL_OBJECT;
-    try {
-        build_chunk();
-    } catch (const std::exception&) {
+    if (!_try_build_chunk())
         return AAX_ERROR_NULL_OBJECT;
-    }
     if (mChunkSize == 0 || static_cast<std::uint32_t>(mChunkParser.GetChunkDataSize()) != mChunkSize)
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
     chunk->fVersion = mChunkParser.GetChunkVersion();
@@ -124,6 +127,7 @@ AAX_Result Aax_parameters::CompareActiveChunk(const AAX_SPlugInChunk* chunk, boo
         mChunkParser.LoadChunk(chunk);
         *is_equal = state_chunk_equals(mChunkParser, mParameterManager);
     } catch (const std::exception&) {
+        // A chunk that cannot be read does not match the state.
     }
     return AAX_SUCCESS;
 }

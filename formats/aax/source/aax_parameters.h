@@ -45,6 +45,9 @@ protected:
     AAX_Result EffectInit() override;
 
 private:
+    /// build_chunk for a host call, which no exception may leave: false when it failed.
+    bool _try_build_chunk();
+
     // Destroyed in reverse: the task manager's threads are joined before the editor and the engine go.
     Aax_render _render;
     std::unique_ptr<Plug_editor> _editor;
