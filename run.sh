@@ -48,7 +48,8 @@ step_editor_picture() {
     build/win/wine-run "$viewer" --picture "$(wine_path "$PELMOT_ROOT/dist/editor.png")"
 }
 
-# The editor on the user's own display, in a Wine prefix of its own beside the one the tests use.
+# The editor on the user's own display, in a Wine prefix of its own beside the one the tests use; without
+# address randomisation, as scripts/wine-run explains.
 show_editor() {
     local wine_bin=wine
     [[ -x /usr/lib/wine/wine64 ]] && wine_bin=/usr/lib/wine/wine64
@@ -56,7 +57,7 @@ show_editor() {
     echo "==> Opening the editor in the test host on display ${DISPLAY:?--editor needs a display}; close its window to end"
     WINEPREFIX="$PELMOT_ROOT/build/win/wine-display" WINEARCH=win64 WINEDEBUG=-all \
         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
-        "$wine_bin" build/win/tests/hosts/vst3/vst3_show_editor.exe
+        setarch -R "$wine_bin" build/win/tests/hosts/vst3/vst3_show_editor.exe
 }
 
 step_dist() {
