@@ -4,15 +4,15 @@
 # missing first, as ./run.sh does. Exits non-zero if anything failed; the summary at the end says what.
 #
 # PELMOT_JOBS sets the parallel build jobs (default: all cores), PELMOT_TEST_JOBS the parallel tests.
-# PELMOT_TIDY=1 runs clang-tidy over our sources against the Windows build (scripts/tidy), 0 skips it;
-# the default is set below.
+# PELMOT_TIDY=0 skips the clang-tidy step (scripts/tidy), which otherwise checks our sources against the
+# Windows and the native ASan build.
 # Each step is one function below; to add one, write a function that starts with
 # `pelmot_step "What it does"` and add its name to the list in main.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 cd "$PELMOT_ROOT"
 PELMOT_TEST_JOBS="${PELMOT_TEST_JOBS:-$PELMOT_JOBS}"
-PELMOT_TIDY="${PELMOT_TIDY:-0}"
+PELMOT_TIDY="${PELMOT_TIDY:-1}"
 
 failures=()
 
@@ -68,14 +68,14 @@ step_win() {
     [[ ! -x build/win/wine-run ]] || build/win/wine-run --stop || true
 }
 
-# After the Windows build, whose compile database and generated headers it reads.
+# After the builds, whose compile databases and generated headers it reads.
 step_tidy() {
-    pelmot_step "Checking our sources with clang-tidy against build/win"
-    if [[ "$PELMOT_TIDY" != 1 ]]; then
-        echo "skipped (PELMOT_TIDY=1 runs it)"
+    pelmot_step "Checking our sources with clang-tidy against build/win and build/native-asan"
+    if [[ "$PELMOT_TIDY" == 0 ]]; then
+        echo "skipped (PELMOT_TIDY=0)"
         return 0
     fi
-    record tidy scripts/tidy build/win || true
+    record tidy scripts/tidy build/win build/native-asan || true
 }
 
 step_summary() {
