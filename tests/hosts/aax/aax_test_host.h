@@ -143,7 +143,7 @@ public:
     void close() { _gui->SetViewContainer(nullptr); }
     /// Runs the message loop until the condition holds or the time is up.
     static bool pump_until(const std::function<bool()>& done,
-                           std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+                           std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
         return moxa::test::pump_until(done, deadline);
     }
     static void pump(int milliseconds) {

@@ -161,8 +161,9 @@ TEST_F(EditorHost, AHintShowsWhenThePointerRestsAndGoesWhenItMoves) {
     window->move(100, 90); // over the Slam knob's texts
     window->frames();
     EXPECT_EQ(window->pixel(14, 178), white);
+    // The hint waits for a rest of 2 s; a machine with every core busy paints the frames after it late.
     EXPECT_TRUE(
-        window->pump_until([&] { return window->pixel(14, 178) == surface; }, std::chrono::seconds(5)))
+        window->pump_until([&] { return window->pixel(14, 178) == surface; }, std::chrono::seconds(30)))
         << "the hint panel below the knob";
     window->move(102, 92);
     EXPECT_TRUE(window->pump_until([&] { return window->pixel(14, 178) == white; }));
