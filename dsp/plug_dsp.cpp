@@ -141,7 +141,13 @@ double Plug_dsp::latency_ms() const {
     return ms;
 }
 
-void Plug_dsp::prepare(float sr) {
+bool Plug_dsp::prepare_at_host_rate(double sample_rate) {
+    return supports_rate(sample_rate) && prepare(float(sample_rate));
+}
+
+bool Plug_dsp::prepare(float sr) {
+    if (!supports_rate(double(sr)))
+        return false;
     sample_counter_ = 0;
     sample_rate_ = sr;
     enable_.seconds = 0.01f;
@@ -154,6 +160,7 @@ void Plug_dsp::prepare(float sr) {
     const double ms = latency_ms();
     dry_.prepare(sr, ms);
     latency_ = std::int32_t(std::ceil(ms * double(0.001f) * double(sr)));
+    return true;
 }
 
 void Plug_dsp::_tick() {

@@ -23,10 +23,21 @@ public:
     /// [UI thread] Every parameter at its default.
     Plug_dsp();
 
-    /// [UI thread, processing stopped] Again whenever the rate or setup changes; sample_rate > 0.
-    void prepare(float sample_rate);
-    /// [UI thread, processing stopped] For hosts that give the rate in double.
-    void prepare_at_host_rate(double sample_rate) { prepare(float(sample_rate)); }
+    /// The rates the engine runs at, in Hz. Below the floor its output is no longer shown to stay
+    /// finite and bounded; above the ceiling, which no host uses, its delay lines grow without need.
+    static constexpr double min_sample_rate = 1000.0;
+    static constexpr double max_sample_rate = 1536000.0;
+    /// False for NaN too.
+    static constexpr bool supports_rate(double sample_rate) {
+        return sample_rate >= min_sample_rate && sample_rate <= max_sample_rate;
+    }
+
+    /// [UI thread, processing stopped] Again whenever the rate or setup changes. A rate that
+    /// `supports_rate` refuses changes nothing and gives false.
+    bool prepare(float sample_rate);
+    /// [UI thread, processing stopped] For hosts that give the rate in double: checked before it is
+    /// narrowed to float.
+    bool prepare_at_host_rate(double sample_rate);
 
     /// [audio thread] Reads the inputs and writes the outputs and meters in place.
     void process(Process_block& block);

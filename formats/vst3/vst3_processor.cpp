@@ -28,9 +28,6 @@ namespace {
 /// slices of a useful length.
 constexpr int32 min_copy_length = 128;
 
-/// Far above any host's rate; above it the engine's delay lines could not be sized.
-constexpr double max_sample_rate = 1536000.0;
-
 /// Each latency announcement sends the counter over this as the "Latency" value.
 constexpr std::uint32_t latency_counter_span = 65536;
 
@@ -129,18 +126,17 @@ uint32 PLUGIN_API Vst3_processor::getProcessContextRequirements() {
 tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) try {
     // The engine divides by the rate and sizes its delay lines by it: a rate it cannot use changes
     // nothing.
-    if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0 || setup.sampleRate > max_sample_rate)
+    if (!hrvn::Plug_dsp::supports_rate(setup.sampleRate))
         return kResultFalse;
-    const auto rate = static_cast<float>(setup.sampleRate);
     // Allocated first, so that a block length that cannot be had changes nothing either.
     const auto length = static_cast<std::size_t>(std::max(setup.maxSamplesPerBlock, min_copy_length));
     std::array<std::vector<float>, 2> copies;
     for (auto& copy : copies)
         copy.assign(length, 0.0f);
 
-    _dsp.prepare(rate);
+    _dsp.prepare_at_host_rate(setup.sampleRate);
     _latency = static_cast<uint32>(std::max(_dsp.latency_samples(), 0));
-    _bypass.prepare(rate);
+    _bypass.prepare(_dsp.sample_rate());
     _bypass.set_latency(_latency);
     _input_copies = std::move(copies);
     _announce = true;

@@ -70,9 +70,8 @@ double beats(std::int64_t ticks, std::int64_t ticks_per_beat) {
 Aax_render::Aax_render() : _engine(std::make_unique<hrvn::Plug_dsp>()) {}
 
 bool Aax_render::prepare(float sample_rate) {
-    if (!(sample_rate > 0.0f) || !std::isfinite(sample_rate))
+    if (!_engine->prepare_at_host_rate(sample_rate))
         return false;
-    _engine->prepare(sample_rate);
     _xfade.prepare(sample_rate);
     _xfade.set_latency(static_cast<std::uint32_t>(_engine->latency_samples()));
     _prepared = true;
