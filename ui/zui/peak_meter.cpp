@@ -11,6 +11,7 @@ namespace {
 
 constexpr double ticks_per_second = 10'000'000.0;
 constexpr double silence = 1e-9;
+constexpr double full_scale = 1.0; // linear
 constexpr Color clip_red{0xe8, 0x4d, 0x3d, 0xff};
 constexpr Color white{0xff, 0xff, 0xff, 0xff};
 
@@ -52,7 +53,10 @@ void Peak_meter::set_bounds(const Rect& b) {
 }
 
 void Peak_meter::update(Frame_context& frame) {
-    const double a = _spec.index < frame.meters.size() ? frame.meters[_spec.index] : 0.0;
+    const double value = _spec.index < frame.meters.size() ? frame.meters[_spec.index] : 0.0;
+    // An infinite or NaN value counts as a full-scale peak: held at infinity the meter would never fall
+    // again.
+    const double a = std::isfinite(value) ? value : full_scale;
     const std::int64_t now = frame.time;
     const double dt = static_cast<double>(now - _last_update) / ticks_per_second;
     _last_update = now;

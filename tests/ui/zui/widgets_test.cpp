@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,27 @@ TEST(PeakMeter, RisesAtOnceAndFallsWithItsReleaseTime) {
     EXPECT_DOUBLE_EQ(bench.meter->held(), 0.5);
     bench.frame(0.1, t + 5); // a pause of a second or more shows the value itself
     EXPECT_DOUBLE_EQ(bench.meter->held(), 0.1);
+}
+
+TEST(PeakMeter, AValueThatIsNotFiniteIsTakenAsFullScaleAndFallsBack) {
+    for (const double odd :
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        Meter_bench bench;
+        Meter_bench full_scale;
+        bench.frame(odd, 50);
+        full_scale.frame(1.0, 50);
+        EXPECT_DOUBLE_EQ(bench.meter->held(), 1.0) << odd;
+        EXPECT_TRUE(bench.meter->clipping(bench.world.time)) << odd;
+        double t = 50;
+        for (int i = 0; i < 180; ++i) {
+            t += 1.0 / 60;
+            bench.frame(0.0, t);
+            full_scale.frame(0.0, t);
+            ASSERT_DOUBLE_EQ(bench.meter->held(), full_scale.meter->held()) << odd << " at " << t;
+        }
+        EXPECT_EQ(bench.meter->position(), 0.0) << "at the floor after 3 s: " << odd;
+        EXPECT_FALSE(bench.meter->clipping(bench.world.time)) << odd;
+    }
 }
 
 TEST(PeakMeter, DrawsFillCapAndClipBox) {
