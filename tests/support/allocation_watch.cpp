@@ -16,6 +16,9 @@ struct Watch_state {
     int depth = 0;
     std::size_t count = 0;
     std::size_t largest = 0;
+    std::size_t fail_size = 0;
+    std::size_t fail_nth = 0; // 0: no allocation fails
+    std::size_t seen = 0;     // of fail_size
 };
 
 thread_local Watch_state state;
@@ -25,6 +28,8 @@ thread_local Watch_state state;
         ++state.count;
         if (size > state.largest)
             state.largest = size;
+        if (size == state.fail_size && ++state.seen == state.fail_nth)
+            throw std::bad_alloc{};
     }
     if (void* p = std::malloc(size ? size : 1))
         return p;
@@ -70,12 +75,23 @@ Allocation_watch::Allocation_watch() {
 }
 Allocation_watch::~Allocation_watch() {
     --state.depth;
+    state.fail_size = 0;
+    state.fail_nth = 0;
+    state.seen = 0;
 }
 std::size_t Allocation_watch::count() const {
     return state.count;
 }
 std::size_t Allocation_watch::largest() const {
     return state.largest;
+}
+void Allocation_watch::fail(std::size_t size, std::size_t nth) {
+    state.fail_size = size;
+    state.fail_nth = nth;
+    state.seen = 0;
+}
+std::size_t Allocation_watch::seen() const {
+    return state.seen;
 }
 bool Allocation_watch::available() {
 #ifdef PELMOT_NO_ALLOCATION_WATCH

@@ -1,6 +1,7 @@
 #pragma once
-// Counts the allocations this thread makes while a watch is alive (operator new is replaced in
-// allocation_watch.cpp for the test programs that link pelmot_allocation_watch).
+// Counts the allocations this thread makes while a watch is alive, and can make one of them fail
+// (operator new is replaced in allocation_watch.cpp for the test programs that link
+// pelmot_allocation_watch).
 
 #include <cstddef>
 
@@ -18,6 +19,11 @@ public:
 
     std::size_t count() const;
     std::size_t largest() const;
+    /// While the watch lives, the nth allocation of exactly `size` bytes from now on this thread throws
+    /// std::bad_alloc; the ones before and after it succeed.
+    void fail(std::size_t size, std::size_t nth = 1);
+    /// Allocations of that size seen since the last `fail`.
+    std::size_t seen() const;
 };
 
 } // namespace moxa

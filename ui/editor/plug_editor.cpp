@@ -62,14 +62,16 @@ void Plug_editor::on_gui_create() {
         .hint_slot = nullptr,
         .value_rows = &_value_rows,
     });
-    _environment = environment;
-    _resolver.reset();
-    _resolver = std::make_unique<zui::Layout_resolver>(environment, &Plug_editor::layout_main);
+    auto resolver = std::make_unique<zui::Layout_resolver>(environment, &Plug_editor::layout_main);
     std::vector<double> defaults;
     defaults.reserve(product_param_count);
     for (std::uint32_t id = 0; id < product_param_count; ++id)
         defaults.push_back(param_default(Value_space::normalized, id));
     _value_rows.set_row(0, defaults);
+    // The environment comes last: show and draw take it as the sign that everything else exists, so a
+    // throw above leaves them with nothing to do.
+    _resolver = std::move(resolver);
+    _environment = std::move(environment);
 }
 
 void Plug_editor::on_gui_show(const Edit_context& context) {

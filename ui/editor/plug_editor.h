@@ -76,7 +76,7 @@ public:
     /// Writes the other scheme; the colours change when the store's result arrives.
     static void toggle_color_scheme(const zui::Action_context& context);
 
-    /// Null before on_gui_create.
+    /// Null before on_gui_create has succeeded; the environment is set last, after the resolver.
     const zui::Environment* environment() const { return _environment.get(); }
     zui::Layout_resolver* resolver() const { return _resolver.get(); }
     Local_prefs* prefs() const { return _prefs.get(); }

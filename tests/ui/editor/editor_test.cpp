@@ -3,10 +3,13 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <numbers>
 #include <string>
 #include <variant>
 
+#include "include/core/SkSurface.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/ui/editor/editor_harness.h"
 #include "ui/editor/info_panel.h"
 #include "ui/editor/palettes.h"
@@ -277,6 +280,43 @@ TEST(PlugEditor, AHiddenEditorOnlyFillsItsBackground) {
     EXPECT_EQ(h.pixel(311, 235), 0xffffffffu);
     EXPECT_EQ(h.pixel(200, 40), 0xffffffffu);
     EXPECT_TRUE(h.take_actions().empty()) << "nothing reaches the view after it was hidden";
+}
+
+TEST(PlugEditor, ACreationThatFailsLeavesNothingForShowOrDrawAndTheNextOneWorks) {
+    if (!Allocation_watch::available())
+        GTEST_SKIP() << "allocations cannot be made to fail here";
+    // Every allocation of the resolver's size fails in turn, the resolver's own among them, until a
+    // creation gets through.
+    bool created = false;
+    for (std::size_t nth = 1; !created && nth < 100; ++nth) {
+        SCOPED_TRACE("allocation " + std::to_string(nth) + " of the resolver's size fails");
+        Task_manager tasks;
+        Plug_editor editor(tasks.actor());
+        try {
+            Allocation_watch watch;
+            watch.fail(sizeof(zui::Layout_resolver), nth);
+            editor.on_gui_create();
+            created = true;
+        } catch (const std::bad_alloc&) {
+        }
+        if (created)
+            break;
+        ASSERT_EQ(editor.environment(), nullptr) << "an environment without its resolver";
+        Action_list actions;
+        editor.on_gui_show(Edit_context{&actions, Format_code::aax});
+        EXPECT_FALSE(editor.shown());
+        const sk_sp<SkSurface> surface = SkSurface::MakeRasterN32Premul(316, 240);
+        surface->getCanvas()->clear(SK_ColorBLUE);
+        zui::Frame_context frame{.canvas = surface->getCanvas(), .size = {316, 240}};
+        editor.draw_frame(frame);
+        SkPixmap pixels;
+        ASSERT_TRUE(surface->peekPixels(&pixels));
+        EXPECT_EQ(pixels.getColor(100, 100), SK_ColorBLUE) << "nothing is drawn";
+        editor.on_gui_create();
+        EXPECT_NE(editor.resolver(), nullptr);
+        EXPECT_NE(editor.environment(), nullptr);
+    }
+    EXPECT_TRUE(created);
 }
 
 } // namespace
