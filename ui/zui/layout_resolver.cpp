@@ -16,13 +16,25 @@ namespace zui {
 
 namespace {
 
-constexpr double popover_distance = 10; // layout units, whatever the scale
+// From the anchor and from the window's edge; layout units, whatever the scale.
+constexpr double popover_distance = 10;
 constexpr float shadow_sigma = 40;
 constexpr std::int32_t grip_size = 14;
 
 bool grip_format(const moxa::Edit_context& context) {
     const auto code = static_cast<std::int32_t>(context.format);
     return code == 0 || code == 1;
+}
+
+/// A pop-over's position along one axis of the window: one that leaves the window moves in to the margin
+/// on that side, or as far as the window lets it where the margin does not fit.
+float keep_inside(float position, double size, double window) {
+    double p = position;
+    if (p < 0)
+        p = popover_distance;
+    else if (p + size > window)
+        p = window - size - popover_distance;
+    return static_cast<float>(std::clamp(p, 0.0, std::max(window - size, 0.0)));
 }
 
 SkColor black(std::uint8_t alpha) {
@@ -242,22 +254,21 @@ Popover_placement Layout_resolver::place_popover(const Popover_request& request,
     float x = static_cast<float>(a.x + (a.w - w) * 0.5);
     float y = static_cast<float>(a.y + (a.h - h) * 0.5);
     Popover_side side = Popover_side::below;
-    if (win_h - (a.y + a.h) >= h) {
+    // A side fits when the box and its distance from the anchor both do.
+    if (win_h - (a.y + a.h) >= h + popover_distance) {
         y = static_cast<float>(a.y + a.h + popover_distance);
-    } else if (a.y >= h) {
+    } else if (a.y >= h + popover_distance) {
         side = Popover_side::above;
         y = static_cast<float>(a.y - h - popover_distance);
-    } else if (a.x >= w) {
+    } else if (a.x >= w + popover_distance) {
         side = Popover_side::left;
         x = static_cast<float>(a.x - w - popover_distance);
-    } else if (win_w - (a.x + a.w) >= w) {
+    } else if (win_w - (a.x + a.w) >= w + popover_distance) {
         side = Popover_side::right;
         x = static_cast<float>(a.x + a.w + popover_distance);
     }
-    if (x < 0)
-        x = static_cast<float>(popover_distance);
-    else if (w + x > win_w)
-        x = static_cast<float>(win_w - w - popover_distance);
+    x = keep_inside(x, w, win_w);
+    y = keep_inside(y, h, win_h);
     return {{x, y, w, h}, side};
 }
 

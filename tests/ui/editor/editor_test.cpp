@@ -119,6 +119,21 @@ Knob_geometry slam_geometry(const Plug_editor& editor) {
     return {k.x + k.w / 2, k.y + k.h / 2, k.w / 2 - 4 * s};
 }
 
+TEST(EditorLayout, TheGradeListStaysInsideTheSmallestWindow) {
+    Editor_harness h(Format_code::aax);
+    const View_size least = h.editor.resolver()->minimum_size();
+    h.frame(least.width, least.height);
+    const Rect grade = *placed_rect<zui::Button_ctrl>(h.editor);
+    h.click(grade.x + grade.w / 2, grade.y + grade.h / 2, pointer_button_right);
+    h.frame(least.width, least.height);
+    ASSERT_TRUE(h.editor.resolver()->popover());
+    const Rect r = h.editor.resolver()->popover()->placement;
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.x + r.w, least.width);
+    EXPECT_LE(r.y + r.h, least.height);
+}
+
 TEST(EditorLook, EachSchemeClearsAndPaintsItsOwnColours) {
     struct Scheme {
         const char* setting;

@@ -92,6 +92,36 @@ TEST_F(Resolver_test, PopoverGoesBelowThenAboveThenBesideAndIsKeptInTheWindow) {
     EXPECT_EQ(none.side, Popover_side::below);
 }
 
+TEST_F(Resolver_test, PopoversAndHintsStayInsideTheWindowAtAnySizeAndAnchor) {
+    make();
+    // The grade list, the parameter actions without and with a second parameter, and a hint, in design
+    // units; each fits in the design, so in any window.
+    const moxa::View_size boxes[] = {{200, 144}, {200, 84}, {200, 183}, {150, 30}};
+    for (const moxa::View_size window :
+         {moxa::View_size{79, 60}, moxa::View_size{158, 120}, moxa::View_size{316, 240},
+          moxa::View_size{632, 480}, moxa::View_size{900, 240}, moxa::View_size{316, 700}}) {
+        run(window);
+        const double s = world.environment->scale;
+        const Rect content = probe->bounds;
+        // Anchors of a small control at the corners, the edges and the middle of the design.
+        for (const double fx : {0.0, 0.3, 0.5, 0.7, 1.0})
+            for (const double fy : {0.0, 0.3, 0.5, 0.7, 1.0})
+                for (const moxa::View_size box : boxes) {
+                    const Rect anchor{content.x + fx * (content.w - 60 * s),
+                                      content.y + fy * (content.h - 50 * s), 60 * s, 50 * s};
+                    const Rect r =
+                        resolver->place_popover(request(anchor, box.width, box.height), window).placement;
+                    SCOPED_TRACE(::testing::Message()
+                                 << window.width << " x " << window.height << ", anchor at " << anchor.x
+                                 << ", " << anchor.y << ", box " << box.width << " x " << box.height);
+                    EXPECT_GE(r.x, 0);
+                    EXPECT_GE(r.y, 0);
+                    EXPECT_LE(r.x + r.w, window.width);
+                    EXPECT_LE(r.y + r.h, window.height);
+                }
+    }
+}
+
 TEST_F(Resolver_test, OutsideClickClosesThePopoverAndTheRootNeverSeesIt) {
     make();
     run({316, 240});
