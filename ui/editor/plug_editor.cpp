@@ -98,6 +98,8 @@ void Plug_editor::on_gui_hide() {
     // The view goes: nothing may reach its action list or its history any more.
     _environment->edit_context = Edit_context{};
     _cancel_gestures();
+    // After the cancelling frame, which draws: a hidden editor keeps no pictures.
+    _resolver->release_shadows();
     _pending_resize = {};
     if (_prefs)
         _prefs->stop_watching();

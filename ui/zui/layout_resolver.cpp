@@ -214,6 +214,15 @@ Layout_resolver::~Layout_resolver() {
     }
 }
 
+std::size_t Layout_resolver::shadow_bytes() const {
+    std::size_t bytes = 0;
+    for (const sk_sp<SkImage>* image :
+         {&_shadows->popover.cache.image, &_shadows->hint.cache.image, &_shadows->modal.cache.image})
+        if (*image)
+            bytes += (*image)->imageInfo().computeMinByteSize();
+    return bytes;
+}
+
 moxa::View_size Layout_resolver::minimum_size() const {
     return {_environment->design_size.width / 4, _environment->design_size.height / 4};
 }
@@ -444,6 +453,20 @@ void Layout_resolver::run_frame(Frame_context& frame, bool debug) {
 
     if (grip && frame.canvas)
         _draw_grip(frame);
+    _release_closed_shadows();
+}
+
+void Layout_resolver::_release_closed_shadows() {
+    if (!_popover)
+        _shadows->popover.cache.image.reset();
+    if (!_hint)
+        _shadows->hint.cache.image.reset();
+    if (!_modal)
+        _shadows->modal.cache.image.reset();
+}
+
+void Layout_resolver::release_shadows() {
+    *_shadows = {};
 }
 
 void Layout_resolver::end_gestures() {

@@ -6,6 +6,7 @@
 #include "ui/zui/layout_state.h"
 #include "ui/zui/requests.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,6 +77,12 @@ public:
     /// The grip's minimum request: a quarter of the design size.
     moxa::View_size minimum_size() const;
 
+    /// The shadow images of the open overlays (the modal's is the size of the window) are kept from frame to
+    /// frame; each goes when its overlay closes. Drops them all, for a hidden editor: the next frame that
+    /// draws an overlay paints its image again.
+    void release_shadows();
+    std::size_t shadow_bytes() const;
+
 private:
     bool _grip_enabled() const;
     void _grip_moved(const moxa::Drag_recognizer::Info& info, bool ended);
@@ -86,6 +93,7 @@ private:
     void _draw_popover_frame(const Frame_context& frame, const Popover_layer& layer, bool hint);
     void _draw_modal_backdrop(const Frame_context& frame);
     void _draw_grip(const Frame_context& frame);
+    void _release_closed_shadows();
 
     std::shared_ptr<Environment> _environment;
     Element_layer _root;

@@ -285,6 +285,23 @@ TEST(PlugEditor, HidingInMidDragLeavesNoDragForTheNextView) {
     EXPECT_TRUE(h.take_actions().empty()) << "neither a stray value nor a stray end reaches the new view";
 }
 
+TEST(PlugEditor, HidingDropsTheShadowImagesAndShowingPaintsThemAgain) {
+    Editor_harness h;
+    h.frame();
+    h.click(268, 212); // Info
+    h.frame();
+    h.frame();
+    ASSERT_TRUE(h.editor.resolver()->modal());
+    EXPECT_GE(h.editor.resolver()->shadow_bytes(), 316u * 240 * 4);
+    const std::uint32_t backdrop = h.pixel(5, 5);
+    h.hide();
+    EXPECT_EQ(h.editor.resolver()->shadow_bytes(), 0u);
+    h.show();
+    h.frame();
+    ASSERT_TRUE(h.editor.resolver()->modal());
+    EXPECT_EQ(h.pixel(5, 5), backdrop);
+}
+
 TEST(PlugEditor, AHiddenEditorOnlyFillsItsBackground) {
     Editor_harness h(Format_code::aax);
     h.frame();

@@ -193,6 +193,46 @@ TEST_F(Resolver_test, ResizeClosesPopoverAndHintAndCentresTheModalAgain) {
     EXPECT_FALSE(resolver->modal());
 }
 
+TEST_F(Resolver_test, ShadowImagesGoWhenTheirOverlayCloses) {
+    make();
+    Test_canvas canvas(632, 480);
+    const auto frames = [&](int n, std::vector<moxa::Pointer_event> events = {}) {
+        for (int i = 0; i < n; ++i)
+            run({632, 480}, i == 0 ? events : std::vector<moxa::Pointer_event>{}, canvas.canvas());
+    };
+    frames(1);
+    EXPECT_EQ(resolver->shadow_bytes(), 0u);
+    // Opened at the end of one frame, drawn in the next.
+    request_open(world.environment->modal_slot,
+                 Modal_request{100, 50, [](Layout_context) { return Node{Box{}}; }});
+    frames(2);
+    EXPECT_GE(resolver->shadow_bytes(), 632u * 480 * 4) << "the modal's backdrop covers the window";
+    request_close(world.environment->modal_slot);
+    frames(1);
+    EXPECT_EQ(resolver->shadow_bytes(), 0u) << "after the modal";
+
+    request_open(world.environment->popover_slot, request({300, 10, 20, 20}, 100, 60));
+    frames(2);
+    EXPECT_GT(resolver->shadow_bytes(), 0u);
+    frames(1, {click(600, 450)});
+    ASSERT_FALSE(resolver->popover());
+    EXPECT_EQ(resolver->shadow_bytes(), 0u) << "after the pop-over";
+
+    request_open(world.environment->hint_slot, request({300, 10, 20, 20}, 100, 20));
+    frames(2);
+    EXPECT_GT(resolver->shadow_bytes(), 0u);
+    request_close(world.environment->hint_slot);
+    frames(1);
+    EXPECT_EQ(resolver->shadow_bytes(), 0u) << "after the hint";
+
+    // A window of another size closes the pop-over without a request.
+    request_open(world.environment->popover_slot, request({300, 10, 20, 20}, 100, 60));
+    frames(2);
+    EXPECT_GT(resolver->shadow_bytes(), 0u);
+    run({600, 480}, {}, canvas.canvas());
+    EXPECT_EQ(resolver->shadow_bytes(), 0u) << "after the resize";
+}
+
 TEST_F(Resolver_test, ZeroSizedWindowLaysOutAndDrawsNothing) {
     make();
     Test_canvas canvas(8, 8, {1, 2, 3, 255});
