@@ -20,15 +20,18 @@ struct Probe final : Ui_element {
     void update(Frame_context& frame) override {
         ++updates;
         for (const auto& e : frame.input.events)
-            if (!e.consumed && std::holds_alternative<moxa::Pointer_click>(e.data))
-                ++clicks;
-            else if (std::holds_alternative<moxa::Pointer_cancel>(e.data))
+            if (std::holds_alternative<moxa::Pointer_cancel>(e.data))
                 ++cancels;
+            else if (!e.consumed) {
+                ++unconsumed;
+                clicks += std::holds_alternative<moxa::Pointer_click>(e.data);
+            }
     }
     void draw(const Frame_context&) override { ++draws; }
     std::shared_ptr<const Environment> environment;
     Rect bounds;
     int updates = 0, draws = 0, clicks = 0, cancels = 0;
+    int unconsumed = 0; // events other than cancels that no one above took
 };
 
 struct Resolver_test : ::testing::Test {
@@ -256,7 +259,7 @@ TEST_F(Grip_test, DragEmitsSizesAndTheReleaseKeepsTheLast) {
     run({316, 240}, {up(388, 288)});
     EXPECT_EQ(describe(world.take_actions()), (std::vector<std::string>{"resize 400 300", "resize 400 300"}));
     EXPECT_EQ(resolver->stored_size(), (moxa::View_size{400, 300}));
-    EXPECT_EQ(probe->clicks, 0);
+    EXPECT_EQ(probe->unconsumed, 0) << "the grip takes its press, moves and release";
     // The next drag starts from the stored size; the host resizing the window mid-drag does not stop it.
     run({400, 300}, {down(390, 290), move(380, 280)});
     run({500, 300}, {move(370, 290)});
@@ -282,9 +285,10 @@ TEST_F(Grip_test, IsDrawnInTheCorner) {
 TEST_F(Resolver_test, VstViewHasNoGripAndDragsInTheCornerReachTheRoot) {
     make();
     Test_canvas canvas(316, 240);
-    run({316, 240}, {down(310, 234), move(200, 200), up(200, 200), click(310, 234)}, canvas.canvas());
+    run({316, 240}, {down(310, 234), move(250, 220), move(200, 200), up(200, 200), click(310, 234)},
+        canvas.canvas());
     EXPECT_TRUE(world.take_actions().empty());
-    EXPECT_EQ(probe->clicks, 1);
+    EXPECT_EQ(probe->unconsumed, 5) << "the press, both moves, the release and the click";
     EXPECT_EQ(canvas.pixel(310, 230), (Color{0, 0, 0, 0xff}));
 }
 
