@@ -469,19 +469,6 @@ void Layout_resolver::release_shadows() {
     *_shadows = {};
 }
 
-void Layout_resolver::end_gestures() {
-    Frame_context frame;
-    frame.size = _last_size;
-    frame.input.events.push_back({moxa::Pointer_cancel{}, 0, false});
-    if (_modal)
-        _modal->layer.update(frame);
-    if (_hint)
-        _hint->layer.update(frame);
-    if (_popover)
-        _popover->layer.update(frame);
-    _root.update(frame);
-}
-
 void Layout_resolver::_draw_popover_frame(const Frame_context& frame, const Popover_layer& layer, bool hint) {
     SkCanvas& canvas = *frame.canvas;
     const double ps = frame.pixel_scale;

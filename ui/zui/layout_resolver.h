@@ -53,9 +53,6 @@ public:
 
     /// One frame; debug outlines every placed rectangle in red.
     void run_frame(Frame_context& frame, bool debug = false);
-    /// Ends every press and drag in progress, as a cancelled pointer would, without drawing: a view that
-    /// closes in mid-drag sends the end of its gestures through the edit context it still holds.
-    void end_gestures();
 
     /// The window size last chosen with the grip; starts at the design size.
     moxa::View_size stored_size() const { return _stored_size; }

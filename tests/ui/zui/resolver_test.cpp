@@ -314,13 +314,6 @@ TEST_F(Resolver_test, DismissClickRefusesAPopoverRequestedInTheSameFrame) {
     EXPECT_FALSE(resolver->popover());
 }
 
-TEST_F(Resolver_test, EndGesturesCancelsWhatIsPressed) {
-    make();
-    run({316, 240});
-    resolver->end_gestures();
-    EXPECT_EQ(probe->cancels, 1);
-}
-
 } // namespace
 } // namespace zui
 
