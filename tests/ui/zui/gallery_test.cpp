@@ -174,6 +174,12 @@ TEST_F(Gallery, ModalOverABackdrop) {
     // Far from the panel the light backdrop is the surface colour at half strength over the face.
     const Color surface = p[Palette_entry::surface];
     const int backdrop_over_white = (255 * 127 + surface.r * 128) / 255;
+    // The window's corner lies outside the face's padding, over the white the window was cleared to.
+    for (const Color corner : {at(1, 1), at(630, 1), at(1, 478)}) {
+        EXPECT_NEAR(corner.r, backdrop_over_white, 2);
+        EXPECT_EQ(corner.r, corner.g);
+        EXPECT_EQ(corner.r, corner.b);
+    }
     // Just above the panel, over the white window, its shadow darkens the backdrop.
     EXPECT_LT(at(316, 22).r, backdrop_over_white - 10);
     // The grip is not drawn for this format.
