@@ -294,15 +294,20 @@ TEST(Text, SplitsLinesAsGetlineDoes) {
 
 TEST(Text, BoxComesFromTheSampleAndDoesNotGrowWithTheScale) {
     Test_world world;
+    world.environment->scale = 2;
     Text::Spec spec{
         .text = std::string("123456"), .font = "SourceCodePro_Regular", .sample = "00", .size = 20};
-    Text text(spec);
-    text.on_environment(world.environment);
-    const Block_size before = text.block_size();
-    EXPECT_GT(before.width, 10);
-    EXPECT_EQ(before.width, Text::measure(spec).width);
-    world.environment->scale = 2;
-    EXPECT_EQ(text.block_size().width, before.width);
+    Element_layer layer;
+    layer.root = Row{.children = {make_text(Layout_context{&layer, nullptr}.elements(), spec)}};
+    pass_environment(layer.root, world.environment);
+    layer.layout({0, 0, 632, 480}, 2, true);
+    const Block_size sample = Text::measure(spec);
+    EXPECT_GT(sample.width, 10);
+    ASSERT_EQ(layer.placed.size(), 1u);
+    // In design units the box is the sample's at any scale; the layout scales it once.
+    EXPECT_EQ(static_cast<Text*>(layer.placed[0].element)->block_size().width, sample.width);
+    EXPECT_DOUBLE_EQ(layer.placed[0].bounds.w, 2.0 * sample.width);
+    EXPECT_DOUBLE_EQ(layer.placed[0].bounds.h, 2.0 * sample.height);
     EXPECT_EQ(Text::measure({.font = "SourceCodePro_Regular", .size = 20}).width, 0);
 }
 
@@ -349,26 +354,25 @@ TEST(IconPainter, FitsTheDocumentCentredOnWholePixelsAndTintsIt) {
 
 TEST(Label, DrawsItsLineInTheCaptionColourAndLaysOutOnlyOnChange) {
     testing::Test_world world;
-    int asked = 0;
+    std::string shown = "Info";
     Label label({.text = "Info",
                  .sample = "Info",
-                 .text_fn =
-                     [&](const State_view&) {
-                         ++asked;
-                         return std::string("Info");
-                     },
+                 .text_fn = [&](const State_view&) { return shown; },
                  .font = "SourceCodePro_Medium",
                  .size = 24,
                  .color = Label_color::caption});
     label.on_environment(world.environment);
     label.set_bounds({0, 0, 120, 40});
-    const auto glyphs_before = label.current.glyphs.size();
+    // A new layout replaces the glyph list; the same text keeps the one it has.
+    const moxa::Placed_glyph* const laid_out = label.current.glyphs.data();
     testing::Test_canvas canvas(120, 40);
     Frame_context f = world.frame({316, 240}, {}, canvas.canvas());
     label.draw(f);
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(label.current.glyphs.size(), glyphs_before);
+    EXPECT_EQ(label.current.glyphs.data(), laid_out);
     EXPECT_TRUE(has_colour(canvas, {20, 5, 80, 30}, world.environment->palette[Palette_entry::caption]));
+    shown = "Infos";
+    label.draw(f);
+    EXPECT_EQ(label.current.glyphs.size(), 5u);
 }
 
 } // namespace
