@@ -17,15 +17,20 @@ using zui::testing::down;
 using zui::testing::move;
 using zui::testing::up;
 
+/// The steady clock now, in nanoseconds, as the frames read it.
+std::int64_t steady_now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 /// The input of one frame, with the pressed set the window would report.
 Frame_input input(std::vector<Pointer_event> events, std::vector<Pressed_pointer> pressed = {}) {
     Frame_input in;
     in.events = std::move(events);
     for (const Pressed_pointer& p : pressed)
         in.pressed.insert(p);
-    in.time = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                  std::chrono::steady_clock::now().time_since_epoch())
-                  .count();
+    in.time = steady_now();
     return in;
 }
 
@@ -161,22 +166,36 @@ TEST(Down, ReleaseAnywhereEndsAPressAndNewBoundsCancelIt) {
 }
 
 TEST(Dwell, ReportsOnceAfterTheDwellTimeAndEndsAtTheNextMove) {
+    // The pointer must rest 2.001 s: a move 2.000 s before the frame that checks is not yet a dwell. The
+    // clock runs on while the frame is checked, so a check that took a millisecond or more proves nothing
+    // about that case and is made again.
+    constexpr std::int64_t not_yet_ns = 2'000'000'000;
+    constexpr std::int64_t dwell_ns = 2'001'000'000;
+    bool checked = false;
+    for (int attempt = 0; attempt < 1000 && !checked; ++attempt) {
+        int began = 0;
+        Dwell_recognizer dwell({.began = [&](const auto&) { ++began; }});
+        dwell.set_bounds(box);
+        Frame_input rested = input({move(15, 15)});
+        rested.time = steady_now() - not_yet_ns;
+        dwell.handle_events(rested);
+        if (steady_now() - rested.time >= dwell_ns)
+            continue;
+        checked = true;
+        EXPECT_EQ(began, 0) << "reported after resting 2.000 s";
+    }
+    EXPECT_TRUE(checked);
+
     std::vector<std::string> calls;
     Dwell_recognizer dwell({.began = [&](const auto&) { calls.push_back("began"); },
                             .ended = [&](const auto&) { calls.push_back("ended"); }});
     dwell.set_bounds(box);
-    // A move inside one second ago: too early.
-    Frame_input early = input({move(15, 15)});
-    early.time -= 1'000'000'000;
-    dwell.handle_events(early);
-    EXPECT_TRUE(calls.empty());
-    // A move inside more than the dwell time ago is reported in the frame that sees it, once.
     Frame_input rested = input({move(15, 15)});
-    rested.time -= Dwell_recognizer::dwell_ns + 1'000'000;
+    rested.time = steady_now() - dwell_ns;
     dwell.handle_events(rested);
     Frame_input quiet = input({});
     dwell.handle_events(quiet);
-    EXPECT_EQ(calls, (std::vector<std::string>{"began"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"began"})) << "reported once after resting 2.001 s";
     Frame_input moved = input({move(16, 15)});
     dwell.handle_events(moved);
     EXPECT_EQ(calls, (std::vector<std::string>{"began", "ended"}));
