@@ -59,6 +59,28 @@ TEST(ControlActionsPopover, WithASecondParameterOffersSyncAndSwap) {
               (std::vector<std::string>{"start 1", "start 2", "set 1 0.75", "set 2 0.25", "end 1", "end 2"}));
 }
 
+TEST(ControlActionsPopover, SyncToParamCopiesThisValueThereAndSyncToMorphCopiesItHere) {
+    struct Case {
+        std::size_t row;
+        std::vector<std::string> actions;
+    };
+    for (const Case& c :
+         {Case{2, {"start 2", "set 2 0.25", "end 2"}}, Case{3, {"start 1", "set 1 0.75", "end 1"}}}) {
+        Test_world world;
+        Element_layer layer;
+        layer.root = Shared_layouts::control_actions_popover(Layout::Ui_elements(layer.store), 1, 2u);
+        pass_environment(layer.root, world.environment);
+        layer.layout({0, 0, 200, 183}, 1.0, true);
+        const std::vector<Rect> cells = cell_bounds(layer);
+        ASSERT_EQ(cells.size(), 5u);
+        world.values[1] = 0.25;
+        world.values[2] = 0.75;
+        Frame_context f = world.frame({316, 240}, {click(100, cells[c.row].y + 15)});
+        layer.update(f);
+        EXPECT_EQ(describe(world.take_actions()), c.actions) << "row " << c.row;
+    }
+}
+
 TEST(ChoiceList, ChecksTheCurrentChoiceAndSendsThePickedOne) {
     Test_world world;
     Element_layer layer;
