@@ -90,9 +90,6 @@ void Allocation_watch::fail(std::size_t size, std::size_t nth) {
     state.fail_nth = nth;
     state.seen = 0;
 }
-std::size_t Allocation_watch::seen() const {
-    return state.seen;
-}
 bool Allocation_watch::available() {
 #ifdef PELMOT_NO_ALLOCATION_WATCH
     return false;

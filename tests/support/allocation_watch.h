@@ -22,8 +22,6 @@ public:
     /// While the watch lives, the nth allocation of exactly `size` bytes from now on this thread throws
     /// std::bad_alloc; the ones before and after it succeed.
     void fail(std::size_t size, std::size_t nth = 1);
-    /// Allocations of that size seen since the last `fail`.
-    std::size_t seen() const;
 };
 
 } // namespace moxa
