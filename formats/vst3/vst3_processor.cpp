@@ -139,7 +139,9 @@ tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) try {
     _bypass.prepare(_dsp.sample_rate());
     _bypass.set_latency(_latency);
     _input_copies = std::move(copies);
-    _announce = true;
+    // A host may answer each announcement by setting up again: announcing an unchanged latency would
+    // start the next round of that.
+    _announce = _announced_latency != _latency;
     return AudioEffect::setupProcessing(setup);
 } catch (...) {
     return kInternalError;
@@ -324,6 +326,7 @@ void Vst3_processor::_send_outputs(ProcessData& data) {
         // stays within 0..1.
         _latency_counter = _latency_counter % latency_counter_span + 1;
         send(static_cast<ParamID>(Vst3_param::latency), double(_latency_counter) / latency_counter_span);
+        _announced_latency = _latency;
         _announce = false;
     }
 

@@ -326,15 +326,43 @@ TEST(Processor, UnusableSampleRatesAreRefused) {
     EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse);
 }
 
-TEST(Processor, LatencyAnnouncementsCountAndWrapWithinZeroToOne) {
-    Processor_harness host;
+TEST(Processor, LatencyIsAnnouncedOnceForEachChange) {
+    Processor_harness host; // 48 kHz
     EXPECT_EQ(host.processor->getLatencySamples(), 68u);
     host.run(16);
-    EXPECT_EQ(host.sent(latency_id), 1.0 / 65536);
+    EXPECT_EQ(host.sent(latency_id), 1.0 / 65536); // an instance's first latency always goes out
     host.run(16);
     EXPECT_EQ(host.sent(latency_id), -1);
-    ProcessSetup setup{kRealtime, kSample32, 256, 44100};
+
+    // Set up again as a host does in answer to the announcement: the latency is the same.
+    auto set_up = [&](double rate) {
+        ProcessSetup setup{kRealtime, kSample32, 256, rate};
+        ASSERT_EQ(host.processor->setupProcessing(setup), kResultOk);
+    };
+    set_up(48000);
+    host.run(16);
+    EXPECT_EQ(host.sent(latency_id), -1);
+
+    set_up(44100);
+    host.run(16);
+    EXPECT_EQ(host.sent(latency_id), 2.0 / 65536);
+    EXPECT_EQ(host.processor->getLatencySamples(), 87u);
+
+    // Away and back before a block: what the host last heard still holds.
+    set_up(48000);
+    set_up(44100);
+    host.run(16);
+    EXPECT_EQ(host.sent(latency_id), -1);
+}
+
+TEST(Processor, LatencyAnnouncementsCountAndWrapWithinZeroToOne) {
+    Processor_harness host;
+    host.run(0);
+    ASSERT_EQ(host.sent(latency_id), 1.0 / 65536);
+    // Each setup changes the latency, so each announces it.
+    const double rates[] = {44100, 48000};
     for (int announcement = 2; announcement <= 65537; ++announcement) {
+        ProcessSetup setup{kRealtime, kSample32, 256, rates[announcement % 2]};
         host.processor->setupProcessing(setup);
         host.run(0);
         const double value = host.sent(latency_id);
@@ -347,7 +375,7 @@ TEST(Processor, LatencyAnnouncementsCountAndWrapWithinZeroToOne) {
         if (announcement == 65537)
             EXPECT_EQ(value, 1.0 / 65536);
     }
-    EXPECT_EQ(host.processor->getLatencySamples(), 87u);
+    EXPECT_EQ(host.processor->getLatencySamples(), 68u);
 }
 
 TEST(Processor, BusArrangementsMustBeMonoOrStereoOnBothSides) {

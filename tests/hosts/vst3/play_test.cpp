@@ -143,6 +143,33 @@ TEST(Play, MetersReachTheControllerAndLatencyIsAnnouncedOnce) {
     EXPECT_EQ(plug.latency, 87u);
 }
 
+TEST(Play, AHostThatSetsUpAgainOnEachLatencyRestartHearsEachLatencyOnce) {
+    // A round is a second of 512-sample blocks at 48 kHz. Setting up again at the same rate leaves the
+    // latency as it was, so there is nothing more to announce.
+    Instance plug(48000, 512);
+    ASSERT_TRUE(plug.ok());
+    plug.set_up_again_on_restart = true;
+    auto latency_restarts_in_a_round = [&] {
+        int restarts = 0;
+        for (std::int64_t block = 0; block < 94; ++block) {
+            plug.process(signal(2, 512 * block, 512));
+            restarts += static_cast<int>(std::ranges::count_if(
+                plug.handler.restarts, [](int32 flags) { return (flags & kLatencyChanged) != 0; }));
+        }
+        return restarts;
+    };
+    EXPECT_EQ(latency_restarts_in_a_round(), 1) << "the first round";
+    EXPECT_EQ(latency_restarts_in_a_round(), 0) << "the second round";
+    EXPECT_EQ(plug.latency, 68u);
+
+    // Another rate changes the latency: it is announced once, and the host reads it.
+    plug.reset(44100, 512);
+    plug.latency = 0;
+    EXPECT_EQ(latency_restarts_in_a_round(), 1) << "the first round at 44.1 kHz";
+    EXPECT_EQ(plug.latency, 87u);
+    EXPECT_EQ(latency_restarts_in_a_round(), 0) << "the second round at 44.1 kHz";
+}
+
 TEST(Play, StateRoundTripsThroughAnotherInstanceAndItsController) {
     Instance first(48000, 256);
     ASSERT_TRUE(first.ok());
