@@ -83,6 +83,7 @@ tresult PLUGIN_API Vst3_processor::initialize(FUnknown* context) try {
     addAudioInput(STR16("Input"), SpeakerArr::kStereo);
     addAudioOutput(STR16("Output"), SpeakerArr::kStereo);
     _events.reserve(reserved_events);
+    _sort_scratch.resize(reserved_events);
     for (const auto& spec : params_by_id) {
         _last_points[spec.id].offset = -1;
         _last_points[spec.id].normalized.store(default_normalized(spec), std::memory_order_relaxed);
@@ -220,7 +221,10 @@ void Vst3_processor::read_param_changes(IParameterChanges& changes) {
         }
         last.offset = -1;
     }
-    stable_sort_by_offset(std::span{_events});
+    // Grows only with the list, past its reserve.
+    if (_sort_scratch.size() < _events.size())
+        _sort_scratch.resize(_events.capacity());
+    stable_sort_by_offset(std::span{_events}, std::span{_sort_scratch});
 }
 
 void Vst3_processor::process_range(ProcessData& data, int32 count, int32 start) {

@@ -96,6 +96,8 @@ private:
     std::array<double, product_meter_count> _last_sent_meters{};
 
     std::vector<Param_event> _events;
+    /// The sort's second list, never shorter than `_events`.
+    std::vector<Param_event> _sort_scratch;
     Plug_dsp _dsp;
 
     std::uint32_t _latency = 0;

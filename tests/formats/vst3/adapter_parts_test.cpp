@@ -5,9 +5,13 @@
 #include "formats/vst3/vst3_ids.h"
 
 #include "core/product_params.h"
+#include "tests/support/allocation_watch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace moxa {
@@ -16,19 +20,59 @@ namespace {
 struct Tagged {
     int sample_offset;
     int tag;
+    bool operator==(const Tagged&) const = default;
 };
 
-TEST(EventOrder, EqualOffsetsKeepTheHostsOrderInLongLists) {
-    // Long enough that a library sort would leave its insertion-sort fallback.
+/// Runs of offsets, as the processor appends them: one after another, each tagged by its position.
+std::vector<Tagged> tagged(std::initializer_list<std::vector<int>> runs) {
     std::vector<Tagged> events;
-    for (int run = 0; run < 5; ++run)
-        for (int i = 0; i < 40; ++i)
-            events.push_back({i / 2, run * 100 + i});
-    stable_sort_by_offset(std::span{events});
-    for (std::size_t i = 1; i < events.size(); ++i) {
-        ASSERT_LE(events[i - 1].sample_offset, events[i].sample_offset);
-        if (events[i - 1].sample_offset == events[i].sample_offset)
-            ASSERT_LT(events[i - 1].tag, events[i].tag) << "at " << i;
+    for (const auto& run : runs)
+        for (int offset : run)
+            events.push_back({offset, static_cast<int>(events.size())});
+    return events;
+}
+
+std::vector<int> ramp(int count, int step) {
+    std::vector<int> offsets;
+    for (int i = 0; i < count; ++i)
+        offsets.push_back(i * step);
+    return offsets;
+}
+
+TEST(EventOrder, AscendsAndKeepsTheListsOrderAtEqualOffsetsWithoutAllocating) {
+    struct Case {
+        const char* name;
+        std::vector<Tagged> events;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"one event", tagged({{7}})},
+        {"in order already", tagged({{0, 0, 1, 5, 5, 9}})},
+        {"two runs", tagged({{0, 4, 8}, {0, 2, 4, 6}})},
+        {"three runs, the odd one left over in a pass", tagged({{3, 6}, {0, 6}, {1, 2, 6}})},
+        {"a point at every sample of five parameters",
+         tagged({ramp(200, 1), ramp(200, 1), ramp(200, 1), ramp(200, 1), ramp(200, 1)})},
+        {"equal offsets in long runs", tagged({ramp(40, 0), ramp(40, 0), ramp(40, 1), ramp(40, 0)})},
+        // A queue whose points go back in time gives a run that turns back; it is ordered like any other.
+        {"a run that turns back", tagged({{0, 10, 5, 7}, {0, 6}})},
+        {"descending", tagged({{9}, {8}, {7}, {6}, {5}, {4}, {3}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto events = c.events;
+        auto expected = c.events;
+        // A tag is the event's place in the list: ordered by offset, then by tag.
+        std::ranges::sort(expected, {}, [](const Tagged& e) { return std::pair{e.sample_offset, e.tag}; });
+        std::vector<Tagged> scratch(events.size());
+        std::size_t allocations = 0;
+        {
+            Allocation_watch watch;
+            stable_sort_by_offset(std::span{events}, std::span{scratch});
+            allocations = watch.count();
+        }
+        EXPECT_EQ(events, expected);
+        if (Allocation_watch::available())
+            EXPECT_EQ(allocations, 0u);
     }
 }
 
