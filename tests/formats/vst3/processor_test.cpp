@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <limits>
 
 namespace moxa::testing {
@@ -313,17 +314,50 @@ TEST(Processor, InPlaceBuffersGiveTheSameOutput) {
             ASSERT_EQ(same.in[c][i], apart.out[c][i]);
 }
 
-TEST(Processor, UnusableSampleRatesAreRefused) {
-    Processor_harness host;
-    const auto latency = host.processor->getLatencySamples();
-    for (double rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity(), 1e300, 1e25}) {
-        ProcessSetup setup{kRealtime, kSample32, 256, rate};
-        EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse) << rate;
+TEST(Processor, RatesOutsideTheEnginesRangeAreRefusedAndChangeNothing) {
+    // Two instances played alike; one is asked for each refused rate while its bypass fades.
+    Processor_harness asked, left;
+    auto both = [&](auto&& step) {
+        step(asked);
+        step(left);
+    };
+    both([](Processor_harness& h) {
+        h.point(drive, 0, 0.6);
+        h.point(bypass_id, 32, 1.0);
+        h.run(64);
+    });
+    const auto state = asked.state();
+    const double refused[] = {0.0,
+                              -44100.0,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              std::nextafter(Plug_dsp::min_sample_rate, 0.0),
+                              std::nextafter(Plug_dsp::max_sample_rate, 2 * Plug_dsp::max_sample_rate),
+                              1e300};
+    for (double rate : refused) {
+        ProcessSetup setup{kRealtime, kSample32, 1024, rate};
+        EXPECT_EQ(asked.processor->setupProcessing(setup), kResultFalse) << rate;
     }
-    EXPECT_EQ(host.processor->getLatencySamples(), latency);
+    EXPECT_EQ(asked.processor->getLatencySamples(), 68u);
+    EXPECT_EQ(asked.state(), state);
+    for (std::int64_t block = 1; block < 4; ++block) {
+        SCOPED_TRACE(block);
+        both([&](Processor_harness& h) {
+            h.point(slam, 10, 0.3 * double(block));
+            h.run(512, 64 + 512 * (block - 1));
+        });
+        ASSERT_EQ(asked.out, left.out);
+        EXPECT_EQ(asked.sent(latency_id), -1);
+        EXPECT_EQ(asked.sent(meter_param(1)), left.sent(meter_param(1)));
+    }
+
+    // The ends of the range are the engine's.
+    for (double rate : {Plug_dsp::min_sample_rate, Plug_dsp::max_sample_rate}) {
+        ProcessSetup setup{kRealtime, kSample32, 256, rate};
+        EXPECT_EQ(asked.processor->setupProcessing(setup), kResultOk) << rate;
+    }
     ProcessSetup setup{kRealtime, kSample64, 256, 44100};
-    EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse);
+    EXPECT_EQ(asked.processor->setupProcessing(setup), kResultFalse);
 }
 
 TEST(Processor, LatencyIsAnnouncedOnceForEachChange) {
