@@ -16,6 +16,7 @@ struct Watch_state {
     int depth = 0;
     std::size_t count = 0;
     std::size_t largest = 0;
+    bool refuse = false;
 };
 
 thread_local Watch_state state;
@@ -25,6 +26,8 @@ thread_local Watch_state state;
         ++state.count;
         if (size > state.largest)
             state.largest = size;
+        if (state.refuse)
+            throw std::bad_alloc{};
     }
     if (void* p = std::malloc(size ? size : 1))
         return p;
@@ -63,13 +66,15 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace moxa {
 
-Allocation_watch::Allocation_watch() {
+Allocation_watch::Allocation_watch(Mode mode) {
     ++state.depth;
     state.count = 0;
     state.largest = 0;
+    state.refuse = mode == Mode::refuse;
 }
 Allocation_watch::~Allocation_watch() {
     --state.depth;
+    state.refuse = false;
 }
 std::size_t Allocation_watch::count() const {
     return state.count;
