@@ -9,6 +9,7 @@
 #include "core/ui_action.h"
 #include "formats/common/editor_session.h"
 #include "platform/win/platform_view.h"
+#include "pluginterfaces/base/smartpointer.h"
 #include "public.sdk/source/common/pluginview.h"
 #include "ui/editor/plug_editor.h"
 
@@ -49,8 +50,9 @@ public:
 private:
     void _close();
 
+    /// Counted, as the host's references may go first; the editor and the task manager are its own.
+    Steinberg::IPtr<Vst3_controller> _controller;
     Editor_session _session;
-    Vst3_controller* _controller;
     Plug_editor* _editor;
     Task_manager* _tasks;
     State_adapter _state_adapter;
