@@ -2,7 +2,6 @@
 // The editor as a VST3 plug-in view: owns the editor's window while the host has it attached.
 
 #include <memory>
-#include <span>
 
 #include "core/edit_history.h"
 #include "core/task_manager.h"
@@ -42,9 +41,6 @@ public:
     /// The draw callback of the window's delegate. [UI thread, inside WM_PAINT]
     void on_frame(View_context& view);
 
-    bool is_attached() const { return _platform_view != nullptr; }
-    /// The values the editor shows, by parameter id.
-    std::span<const double, product_param_count> cached_values() const { return _session.values; }
     Save_model make_save_model() const;
 
 private:
