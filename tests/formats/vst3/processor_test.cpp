@@ -203,11 +203,15 @@ TEST(Processor, MetersAreSentWhenTheyChange) {
 }
 
 TEST(Processor, OutputIsNeverFlaggedSilent) {
-    Processor_harness host;
-    host.out_bus.silenceFlags = 3;
-    host.data.outputs = &host.out_bus;
-    host.run(0);
-    EXPECT_EQ(host.out_bus.silenceFlags, 0u);
+    // The host marks every channel silent, the input's too, before the call: the hiss is never silent.
+    for (int32 samples : {64, 0}) {
+        SCOPED_TRACE(samples);
+        Processor_harness host;
+        host.run(samples);
+        host.in_bus.silenceFlags = host.out_bus.silenceFlags = 3;
+        ASSERT_EQ(host.processor->process(host.data), kResultOk);
+        EXPECT_EQ(host.out_bus.silenceFlags, 0u);
+    }
 }
 
 TEST(Processor, TheNewestRestoreWins) {
