@@ -2,6 +2,7 @@
 
 #include "core/param_values.h"
 #include "formats/vst3/event_order.h"
+#include "formats/vst3/host_transport.h"
 #include "formats/vst3/vst3_chunks.h"
 #include "formats/vst3/vst3_ids.h"
 
@@ -228,20 +229,7 @@ void Vst3_processor::read_param_changes(IParameterChanges& changes) {
 }
 
 void Vst3_processor::process_range(ProcessData& data, int32 count, int32 start) {
-    hrvn::Process_block block;
-    if (const ProcessContext* context = data.processContext) {
-        block.sample_position = context->projectTimeSamples + start;
-        block.musical_position =
-            context->projectTimeMusic + start * context->tempo / (60.0 * context->sampleRate);
-        block.cycle_start = context->cycleStartMusic;
-        block.cycle_end = context->cycleEndMusic;
-        block.tempo = block.second_tempo = context->tempo;
-        block.time_signature_numerator = context->timeSigNumerator;
-        block.time_signature_denominator = context->timeSigDenominator;
-        block.playing = (context->state & ProcessContext::kPlaying) != 0;
-        block.cycle_active = (context->state & ProcessContext::kCycleActive) != 0;
-        block.recording = (context->state & ProcessContext::kRecording) != 0;
-    }
+    hrvn::Process_block block = transport_block(data.processContext, start, processSetup.sampleRate);
     const auto in_offset = static_cast<std::size_t>(start - _slice_start);
     for (std::size_t c = 0; c < _engine_inputs; ++c)
         _input_ptrs[c] = _input_copies[c].data() + in_offset;

@@ -1,5 +1,6 @@
 #include "formats/vst3/event_order.h"
 #include "formats/vst3/host_text.h"
+#include "formats/vst3/host_transport.h"
 #include "formats/vst3/param_units.h"
 #include "formats/vst3/restore_slots.h"
 #include "formats/vst3/vst3_ids.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -74,6 +76,84 @@ TEST(EventOrder, AscendsAndKeepsTheListsOrderAtEqualOffsetsWithoutAllocating) {
         if (Allocation_watch::available())
             EXPECT_EQ(allocations, 0u);
     }
+}
+
+TEST(HostTransport, TheContextGivesThePiecesPositionTempoAndTransport) {
+    using Steinberg::Vst::ProcessContext;
+    auto context = [](double rate, std::uint32_t state) {
+        ProcessContext c{};
+        c.state = state;
+        c.sampleRate = rate;
+        c.projectTimeSamples = -1000; // in the count-in
+        c.projectTimeMusic = 4.0;
+        c.cycleStartMusic = 2.0;
+        c.cycleEndMusic = 6.0;
+        c.tempo = 90;
+        c.timeSigNumerator = 3;
+        c.timeSigDenominator = 8;
+        return c;
+    };
+    constexpr std::uint32_t every_valid_flag =
+        ProcessContext::kSystemTimeValid | ProcessContext::kContTimeValid |
+        ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid |
+        ProcessContext::kCycleValid | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+        ProcessContext::kChordValid | ProcessContext::kSmpteValid | ProcessContext::kClockValid;
+    struct Case {
+        const char* name;
+        ProcessContext context;
+        std::int32_t start;
+        double set_up_rate;
+        std::int64_t sample_position;
+        double musical_position;
+        bool playing, cycle_active, recording;
+    };
+    const Case cases[] = {
+        {"stopped, at the block's start", context(48000, 0), 0, 48000, -1000, 4.0, false, false, false},
+        // 480 samples at 48 kHz and 90 beats a minute are 0.015 quarter notes.
+        {"playing, into the block", context(48000, ProcessContext::kPlaying), 480, 48000, -520, 4.015, true,
+         false, false},
+        {"cycling, without a validity flag", context(48000, ProcessContext::kCycleActive), 0, 48000, -1000,
+         4.0, false, true, false},
+        {"recording", context(48000, ProcessContext::kRecording), 0, 48000, -1000, 4.0, false, false, true},
+        {"everything, every validity flag",
+         context(48000, every_valid_flag | ProcessContext::kPlaying | ProcessContext::kCycleActive |
+                            ProcessContext::kRecording),
+         96, 48000, -904, 4.003, true, true, true},
+        // The rate set up for stands in: 441 samples at 44.1 kHz are 0.015 quarter notes.
+        {"a context rate of 0, into the block", context(0, ProcessContext::kPlaying), 441, 44100, -559, 4.015,
+         true, false, false},
+        {"a context rate of 0, at the block's start", context(0, ProcessContext::kPlaying), 0, 44100, -1000,
+         4.0, true, false, false},
+        {"a context rate that is not a number", context(std::nan(""), 0), 441, 44100, -559, 4.015, false,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto block = transport_block(&c.context, c.start, c.set_up_rate);
+        EXPECT_EQ(block.sample_position, c.sample_position);
+        EXPECT_DOUBLE_EQ(block.musical_position, c.musical_position);
+        EXPECT_EQ(block.cycle_start, 2.0);
+        EXPECT_EQ(block.cycle_end, 6.0);
+        EXPECT_EQ(block.tempo, 90.0);
+        EXPECT_EQ(block.second_tempo, 90.0);
+        EXPECT_EQ(block.time_signature_numerator, 3);
+        EXPECT_EQ(block.time_signature_denominator, 8);
+        EXPECT_EQ(block.playing, c.playing);
+        EXPECT_EQ(block.cycle_active, c.cycle_active);
+        EXPECT_EQ(block.recording, c.recording);
+    }
+
+    // Without a context, the engine's defaults: a stopped transport at 0, 120 beats a minute in 4/4.
+    const auto none = transport_block(nullptr, 480, 48000);
+    EXPECT_EQ(none.sample_position, 0);
+    EXPECT_EQ(none.musical_position, 0.0);
+    EXPECT_EQ(none.cycle_start, 0.0);
+    EXPECT_EQ(none.cycle_end, 0.0);
+    EXPECT_EQ(none.tempo, 120.0);
+    EXPECT_EQ(none.second_tempo, 120.0);
+    EXPECT_EQ(none.time_signature_numerator, 4);
+    EXPECT_EQ(none.time_signature_denominator, 4);
+    EXPECT_FALSE(none.playing || none.cycle_active || none.recording);
 }
 
 TEST(RestoreSlots, TheNewestRestoreWinsHoweverManyArrive) {
