@@ -51,21 +51,25 @@ struct Host {
 
     /// The host's queues for a block: a point every `spacing` samples for each product parameter
     /// (`spacing` 0: one point a parameter, at the block's start), the values moving a little at each
-    /// point. Made once: the host's queue is slow to fill, and only the processor is measured.
-    void fill(int32 samples, int32 spacing) {
+    /// point. Made once: the host's queue is slow to fill, and only the processor is measured. Gives the
+    /// number of points.
+    int fill(int32 samples, int32 spacing) {
         changes.clearQueue();
+        int points = 0;
         for (std::uint32_t id = 0; id < moxa::product_param_count; ++id) {
             int32 index = 0;
             IParamValueQueue* queue = changes.addParameterData(id, index);
             const double base = id == 0 ? 1.0 : 0.3; // Enabled stays on
             if (spacing == 0) {
                 queue->addPoint(0, base, index);
+                ++points;
                 continue;
             }
-            for (int32 offset = 0; offset < samples; offset += spacing)
+            for (int32 offset = 0; offset < samples; offset += spacing, ++points)
                 queue->addPoint(offset, base - (offset % 8) * (id == 0 ? 0 : 0.01), index);
         }
         data.numSamples = samples;
+        return points;
     }
 
     void block() {
@@ -85,15 +89,13 @@ struct Host {
 
 void points(benchmark::State& state, int32 samples, int32 spacing) {
     Host host(samples);
-    host.fill(samples, spacing);
+    const int points = host.fill(samples, spacing);
     // The event list grows to the block's needs once ("Events vector full!"), as it would in a host.
     host.block();
     for (auto _ : state)
         host.block();
     state.SetItemsProcessed(state.iterations() * std::int64_t(samples));
-    state.counters["points"] = spacing == 0
-                                   ? double(moxa::product_param_count)
-                                   : double(moxa::product_param_count * ((samples + spacing - 1) / spacing));
+    state.counters["points"] = points;
 }
 BENCHMARK_CAPTURE(points, five_points_1024, 1024, 0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(points, every_2nd_sample_1024, 1024, 2)->Unit(benchmark::kMicrosecond);
