@@ -130,6 +130,9 @@ tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) try {
     // nothing.
     if (!hrvn::Plug_dsp::supports_rate(setup.sampleRate))
         return kResultFalse;
+    // The SDK refuses other sample sizes too, but only once everything here would have been set up.
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
+        return kResultFalse;
     // Allocated first, so that a block length that cannot be had changes nothing either.
     const auto length = static_cast<std::size_t>(std::max(setup.maxSamplesPerBlock, min_copy_length));
     std::array<std::vector<float>, 2> copies;

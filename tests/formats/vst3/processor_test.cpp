@@ -318,8 +318,8 @@ TEST(Processor, InPlaceBuffersGiveTheSameOutput) {
             ASSERT_EQ(same.in[c][i], apart.out[c][i]);
 }
 
-TEST(Processor, RatesOutsideTheEnginesRangeAreRefusedAndChangeNothing) {
-    // Two instances played alike; one is asked for each refused rate while its bypass fades.
+TEST(Processor, RatesOutsideTheEnginesRangeAndOtherSampleSizesAreRefusedAndChangeNothing) {
+    // Two instances played alike; one is asked for each refused setup while its bypass fades.
     Processor_harness asked, left;
     auto both = [&](auto&& step) {
         step(asked);
@@ -342,6 +342,8 @@ TEST(Processor, RatesOutsideTheEnginesRangeAreRefusedAndChangeNothing) {
         ProcessSetup setup{kRealtime, kSample32, 1024, rate};
         EXPECT_EQ(asked.processor->setupProcessing(setup), kResultFalse) << rate;
     }
+    ProcessSetup doubles{kRealtime, kSample64, 1024, 44100}; // a rate the engine takes, in 64-bit samples
+    EXPECT_EQ(asked.processor->setupProcessing(doubles), kResultFalse);
     EXPECT_EQ(asked.processor->getLatencySamples(), 68u);
     EXPECT_EQ(asked.state(), state);
     for (std::int64_t block = 1; block < 4; ++block) {
@@ -360,8 +362,6 @@ TEST(Processor, RatesOutsideTheEnginesRangeAreRefusedAndChangeNothing) {
         ProcessSetup setup{kRealtime, kSample32, 256, rate};
         EXPECT_EQ(asked.processor->setupProcessing(setup), kResultOk) << rate;
     }
-    ProcessSetup setup{kRealtime, kSample64, 256, 44100};
-    EXPECT_EQ(asked.processor->setupProcessing(setup), kResultFalse);
 }
 
 TEST(Processor, LatencyIsAnnouncedOnceForEachChange) {
