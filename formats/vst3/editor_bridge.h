@@ -24,7 +24,8 @@ public:
 
     /// [any non-audio thread] A value the host has set: a product parameter goes to the editor unless
     /// the user is editing it; a meter value (normalized over its range) becomes a meter update. Ids
-    /// outside `params` and `meters` are ignored.
+    /// outside `params` and `meters` are ignored. Throws std::bad_alloc, having changed nothing, when a
+    /// value cannot be stored.
     void on_host_value(std::uint32_t id, double normalized);
 
     /// [UI thread] Once per frame: merges the host values published since the last take.

@@ -15,15 +15,22 @@ void Latest_values::publish(std::uint32_t id, double value) {
     std::lock_guard lock(_writers);
     // While this writer works the shared word says "nothing published", so the reader keeps away.
     const auto old = _unpack(_shared.exchange(_pack({0, false}), std::memory_order_acq_rel));
-    if (old.published) {
-        // The reader has not taken that map yet: add to it.
-        _maps[old.index][id] = value;
+    try {
+        if (old.published) {
+            // The reader has not taken that map yet: add to it.
+            _maps[old.index][id] = value;
+            _shared.store(_pack(old), std::memory_order_release);
+            return;
+        }
+        auto& fresh = _maps[_writer_spare];
+        fresh.clear();
+        fresh[id] = value;
+    } catch (...) {
+        // No room for the value (an insertion that throws leaves its map as it was): the word goes back
+        // as it was, so that every map keeps its role.
         _shared.store(_pack(old), std::memory_order_release);
-        return;
+        throw;
     }
-    auto& fresh = _maps[_writer_spare];
-    fresh.clear();
-    fresh[id] = value;
     _shared.store(_pack({_writer_spare, true}), std::memory_order_release);
     _writer_spare = old.index;
 }

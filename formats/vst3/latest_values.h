@@ -17,7 +17,8 @@ class Latest_values {
 public:
     Latest_values();
 
-    /// [any non-audio thread] Takes the writers' mutex.
+    /// [any non-audio thread] Takes the writers' mutex. Throws std::bad_alloc when the value cannot be
+    /// stored; what was published before stays published.
     void publish(std::uint32_t id, double value);
 
     /// [UI thread] Merges the values published since the last take into the cache (ids below its

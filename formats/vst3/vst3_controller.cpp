@@ -129,10 +129,14 @@ tresult PLUGIN_API Vst3_controller::setParamNormalized(ParamID tag, ParamValue v
     if (!std::isfinite(value))
         return kInvalidArgument;
     value = std::clamp(value, 0.0, 1.0);
+    if (!getParameterObject(tag))
+        return kResultFalse;
+    // The editor's copy first: a value it has no room for (std::bad_alloc) fails the call before
+    // anything has changed.
+    _bridge.on_host_value(tag, value);
     const auto result = EditControllerEx1::setParamNormalized(tag, value);
     if (result != kResultOk)
         return result;
-    _bridge.on_host_value(tag, value);
     if (tag == latency_id && componentHandler)
         componentHandler->restartComponent(kLatencyChanged);
     return result;

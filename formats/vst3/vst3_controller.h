@@ -25,7 +25,8 @@ public:
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
     Steinberg::tresult PLUGIN_API terminate() override;
 
-    /// [any non-audio thread] Values that are not finite are refused; others are limited to 0..1.
+    /// [any non-audio thread] Values that are not finite are refused; others are limited to 0..1. A value
+    /// there is no memory to hand to the editor gives kInternalError and changes nothing.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
                                                      Steinberg::Vst::ParamValue value) override;
 

@@ -2,6 +2,7 @@
 
 #include "core/param_values.h"
 #include "formats/vst3/event_order.h"
+#include "formats/vst3/host_transport.h"
 #include "formats/vst3/vst3_chunks.h"
 #include "formats/vst3/vst3_ids.h"
 
@@ -83,6 +84,7 @@ tresult PLUGIN_API Vst3_processor::initialize(FUnknown* context) try {
     addAudioInput(STR16("Input"), SpeakerArr::kStereo);
     addAudioOutput(STR16("Output"), SpeakerArr::kStereo);
     _events.reserve(reserved_events);
+    _sort_scratch.resize(reserved_events);
     for (const auto& spec : params_by_id) {
         _last_points[spec.id].offset = -1;
         _last_points[spec.id].normalized.store(default_normalized(spec), std::memory_order_relaxed);
@@ -128,6 +130,9 @@ tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) try {
     // nothing.
     if (!hrvn::Plug_dsp::supports_rate(setup.sampleRate))
         return kResultFalse;
+    // The SDK refuses other sample sizes too, but only once everything here would have been set up.
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
+        return kResultFalse;
     // Allocated first, so that a block length that cannot be had changes nothing either.
     const auto length = static_cast<std::size_t>(std::max(setup.maxSamplesPerBlock, min_copy_length));
     std::array<std::vector<float>, 2> copies;
@@ -139,7 +144,9 @@ tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) try {
     _bypass.prepare(_dsp.sample_rate());
     _bypass.set_latency(_latency);
     _input_copies = std::move(copies);
-    _announce = true;
+    // A host may answer each announcement by setting up again: announcing an unchanged latency would
+    // start the next round of that.
+    _announce = _announced_latency != _latency;
     return AudioEffect::setupProcessing(setup);
 } catch (...) {
     return kInternalError;
@@ -218,24 +225,14 @@ void Vst3_processor::read_param_changes(IParameterChanges& changes) {
         }
         last.offset = -1;
     }
-    stable_sort_by_offset(std::span{_events});
+    // Grows only with the list, past its reserve.
+    if (_sort_scratch.size() < _events.size())
+        _sort_scratch.resize(_events.capacity());
+    stable_sort_by_offset(std::span{_events}, std::span{_sort_scratch});
 }
 
 void Vst3_processor::process_range(ProcessData& data, int32 count, int32 start) {
-    hrvn::Process_block block;
-    if (const ProcessContext* context = data.processContext) {
-        block.sample_position = context->projectTimeSamples + start;
-        block.musical_position =
-            context->projectTimeMusic + start * context->tempo / (60.0 * context->sampleRate);
-        block.cycle_start = context->cycleStartMusic;
-        block.cycle_end = context->cycleEndMusic;
-        block.tempo = block.second_tempo = context->tempo;
-        block.time_signature_numerator = context->timeSigNumerator;
-        block.time_signature_denominator = context->timeSigDenominator;
-        block.playing = (context->state & ProcessContext::kPlaying) != 0;
-        block.cycle_active = (context->state & ProcessContext::kCycleActive) != 0;
-        block.recording = (context->state & ProcessContext::kRecording) != 0;
-    }
+    hrvn::Process_block block = transport_block(data.processContext, start, processSetup.sampleRate);
     const auto in_offset = static_cast<std::size_t>(start - _slice_start);
     for (std::size_t c = 0; c < _engine_inputs; ++c)
         _input_ptrs[c] = _input_copies[c].data() + in_offset;
@@ -324,6 +321,7 @@ void Vst3_processor::_send_outputs(ProcessData& data) {
         // stays within 0..1.
         _latency_counter = _latency_counter % latency_counter_span + 1;
         send(static_cast<ParamID>(Vst3_param::latency), double(_latency_counter) / latency_counter_span);
+        _announced_latency = _latency;
         _announce = false;
     }
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace moxa {
@@ -95,10 +96,14 @@ private:
     std::array<double, product_meter_count> _last_sent_meters{};
 
     std::vector<Param_event> _events;
+    /// The sort's second list, never shorter than `_events`.
+    std::vector<Param_event> _sort_scratch;
     Plug_dsp _dsp;
 
     std::uint32_t _latency = 0;
+    /// Set by setupProcessing when the latency differs from the one last announced (none at first).
     bool _announce = false;
+    std::optional<std::uint32_t> _announced_latency;
     /// Counts latency announcements; each one sends a new value of the "Latency" parameter.
     std::uint32_t _latency_counter = 0;
 

@@ -21,7 +21,7 @@ using Steinberg::tresult;
 
 Vst3_view::Vst3_view(Vst3_controller* controller, Plug_editor* editor, Ui_receiver receiver,
                      Task_manager* tasks)
-    : Steinberg::CPluginView(nullptr), _session{.receiver = std::move(receiver)}, _controller(controller),
+    : Steinberg::CPluginView(nullptr), _controller(controller), _session{.receiver = std::move(receiver)},
       _editor(editor), _tasks(tasks) {
     _state_adapter.load = [] { return Load_model{&param_tree(), product_param_count}; };
     _state_adapter.save = [this] { return make_save_model(); };

@@ -2,13 +2,13 @@
 // The editor as a VST3 plug-in view: owns the editor's window while the host has it attached.
 
 #include <memory>
-#include <span>
 
 #include "core/edit_history.h"
 #include "core/task_manager.h"
 #include "core/ui_action.h"
 #include "formats/common/editor_session.h"
 #include "platform/win/platform_view.h"
+#include "pluginterfaces/base/smartpointer.h"
 #include "public.sdk/source/common/pluginview.h"
 #include "ui/editor/plug_editor.h"
 
@@ -41,16 +41,14 @@ public:
     /// The draw callback of the window's delegate. [UI thread, inside WM_PAINT]
     void on_frame(View_context& view);
 
-    bool is_attached() const { return _platform_view != nullptr; }
-    /// The values the editor shows, by parameter id.
-    std::span<const double, product_param_count> cached_values() const { return _session.values; }
     Save_model make_save_model() const;
 
 private:
     void _close();
 
+    /// Counted, as the host's references may go first; the editor and the task manager are its own.
+    Steinberg::IPtr<Vst3_controller> _controller;
     Editor_session _session;
-    Vst3_controller* _controller;
     Plug_editor* _editor;
     Task_manager* _tasks;
     State_adapter _state_adapter;

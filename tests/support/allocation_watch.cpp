@@ -19,6 +19,7 @@ struct Watch_state {
     std::size_t fail_size = 0;
     std::size_t fail_nth = 0; // 0: no allocation fails
     std::size_t seen = 0;     // of fail_size
+    bool refuse = false;
 };
 
 thread_local Watch_state state;
@@ -28,7 +29,7 @@ thread_local Watch_state state;
         ++state.count;
         if (size > state.largest)
             state.largest = size;
-        if (size == state.fail_size && ++state.seen == state.fail_nth)
+        if (state.refuse || (size == state.fail_size && ++state.seen == state.fail_nth))
             throw std::bad_alloc{};
     }
     if (void* p = std::malloc(size ? size : 1))
@@ -68,16 +69,18 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace moxa {
 
-Allocation_watch::Allocation_watch() {
+Allocation_watch::Allocation_watch(Mode mode) {
     ++state.depth;
     state.count = 0;
     state.largest = 0;
+    state.refuse = mode == Mode::refuse;
 }
 Allocation_watch::~Allocation_watch() {
     --state.depth;
     state.fail_size = 0;
     state.fail_nth = 0;
     state.seen = 0;
+    state.refuse = false;
 }
 std::size_t Allocation_watch::count() const {
     return state.count;

@@ -1,6 +1,6 @@
 #pragma once
-// Counts the allocations this thread makes while a watch is alive, and can make one of them fail
-// (operator new is replaced in allocation_watch.cpp for the test programs that link
+// Counts the allocations this thread makes while a watch is alive, and can refuse all of them or make one
+// of them fail (operator new is replaced in allocation_watch.cpp for the test programs that link
 // pelmot_allocation_watch).
 
 #include <cstddef>
@@ -9,7 +9,10 @@ namespace moxa {
 
 class Allocation_watch {
 public:
-    Allocation_watch();
+    /// `refuse`: each allocation the watch sees fails with std::bad_alloc (nothrow ones give null).
+    enum class Mode { count, refuse };
+
+    explicit Allocation_watch(Mode mode = Mode::count);
     ~Allocation_watch();
     Allocation_watch(const Allocation_watch&) = delete;
     Allocation_watch& operator=(const Allocation_watch&) = delete;

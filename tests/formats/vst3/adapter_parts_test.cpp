@@ -1,13 +1,19 @@
 #include "formats/vst3/event_order.h"
 #include "formats/vst3/host_text.h"
+#include "formats/vst3/host_transport.h"
 #include "formats/vst3/param_units.h"
 #include "formats/vst3/restore_slots.h"
 #include "formats/vst3/vst3_ids.h"
 
 #include "core/product_params.h"
+#include "tests/support/allocation_watch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace moxa {
@@ -16,20 +22,138 @@ namespace {
 struct Tagged {
     int sample_offset;
     int tag;
+    bool operator==(const Tagged&) const = default;
 };
 
-TEST(EventOrder, EqualOffsetsKeepTheHostsOrderInLongLists) {
-    // Long enough that a library sort would leave its insertion-sort fallback.
+/// Runs of offsets, as the processor appends them: one after another, each tagged by its position.
+std::vector<Tagged> tagged(std::initializer_list<std::vector<int>> runs) {
     std::vector<Tagged> events;
-    for (int run = 0; run < 5; ++run)
-        for (int i = 0; i < 40; ++i)
-            events.push_back({i / 2, run * 100 + i});
-    stable_sort_by_offset(std::span{events});
-    for (std::size_t i = 1; i < events.size(); ++i) {
-        ASSERT_LE(events[i - 1].sample_offset, events[i].sample_offset);
-        if (events[i - 1].sample_offset == events[i].sample_offset)
-            ASSERT_LT(events[i - 1].tag, events[i].tag) << "at " << i;
+    for (const auto& run : runs)
+        for (int offset : run)
+            events.push_back({offset, static_cast<int>(events.size())});
+    return events;
+}
+
+std::vector<int> ramp(int count, int step) {
+    std::vector<int> offsets;
+    for (int i = 0; i < count; ++i)
+        offsets.push_back(i * step);
+    return offsets;
+}
+
+TEST(EventOrder, AscendsAndKeepsTheListsOrderAtEqualOffsetsWithoutAllocating) {
+    struct Case {
+        const char* name;
+        std::vector<Tagged> events;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"one event", tagged({{7}})},
+        {"in order already", tagged({{0, 0, 1, 5, 5, 9}})},
+        {"two runs", tagged({{0, 4, 8}, {0, 2, 4, 6}})},
+        {"three runs, the odd one left over in a pass", tagged({{3, 6}, {0, 6}, {1, 2, 6}})},
+        {"a point at every sample of five parameters",
+         tagged({ramp(200, 1), ramp(200, 1), ramp(200, 1), ramp(200, 1), ramp(200, 1)})},
+        {"equal offsets in long runs", tagged({ramp(40, 0), ramp(40, 0), ramp(40, 1), ramp(40, 0)})},
+        // A queue whose points go back in time gives a run that turns back; it is ordered like any other.
+        {"a run that turns back", tagged({{0, 10, 5, 7}, {0, 6}})},
+        {"descending", tagged({{9}, {8}, {7}, {6}, {5}, {4}, {3}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto events = c.events;
+        auto expected = c.events;
+        // A tag is the event's place in the list: ordered by offset, then by tag.
+        std::ranges::sort(expected, {}, [](const Tagged& e) { return std::pair{e.sample_offset, e.tag}; });
+        std::vector<Tagged> scratch(events.size());
+        std::size_t allocations = 0;
+        {
+            Allocation_watch watch;
+            stable_sort_by_offset(std::span{events}, std::span{scratch});
+            allocations = watch.count();
+        }
+        EXPECT_EQ(events, expected);
+        if (Allocation_watch::available())
+            EXPECT_EQ(allocations, 0u);
     }
+}
+
+TEST(HostTransport, TheContextGivesThePiecesPositionTempoAndTransport) {
+    using Steinberg::Vst::ProcessContext;
+    auto context = [](double rate, std::uint32_t state) {
+        ProcessContext c{};
+        c.state = state;
+        c.sampleRate = rate;
+        c.projectTimeSamples = -1000; // in the count-in
+        c.projectTimeMusic = 4.0;
+        c.cycleStartMusic = 2.0;
+        c.cycleEndMusic = 6.0;
+        c.tempo = 90;
+        c.timeSigNumerator = 3;
+        c.timeSigDenominator = 8;
+        return c;
+    };
+    constexpr std::uint32_t every_valid_flag =
+        ProcessContext::kSystemTimeValid | ProcessContext::kContTimeValid |
+        ProcessContext::kProjectTimeMusicValid | ProcessContext::kBarPositionValid |
+        ProcessContext::kCycleValid | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+        ProcessContext::kChordValid | ProcessContext::kSmpteValid | ProcessContext::kClockValid;
+    struct Case {
+        const char* name;
+        ProcessContext context;
+        std::int32_t start;
+        double set_up_rate;
+        std::int64_t sample_position;
+        double musical_position;
+        bool playing, cycle_active, recording;
+    };
+    const Case cases[] = {
+        {"stopped, at the block's start", context(48000, 0), 0, 48000, -1000, 4.0, false, false, false},
+        // 480 samples at 48 kHz and 90 beats a minute are 0.015 quarter notes.
+        {"playing, into the block", context(48000, ProcessContext::kPlaying), 480, 48000, -520, 4.015, true,
+         false, false},
+        {"cycling, without a validity flag", context(48000, ProcessContext::kCycleActive), 0, 48000, -1000,
+         4.0, false, true, false},
+        {"recording", context(48000, ProcessContext::kRecording), 0, 48000, -1000, 4.0, false, false, true},
+        {"everything, every validity flag",
+         context(48000, every_valid_flag | ProcessContext::kPlaying | ProcessContext::kCycleActive |
+                            ProcessContext::kRecording),
+         96, 48000, -904, 4.003, true, true, true},
+        // The rate set up for stands in: 441 samples at 44.1 kHz are 0.015 quarter notes.
+        {"a context rate of 0, into the block", context(0, ProcessContext::kPlaying), 441, 44100, -559, 4.015,
+         true, false, false},
+        {"a context rate of 0, at the block's start", context(0, ProcessContext::kPlaying), 0, 44100, -1000,
+         4.0, true, false, false},
+        {"a context rate that is not a number", context(std::nan(""), 0), 441, 44100, -559, 4.015, false,
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto block = transport_block(&c.context, c.start, c.set_up_rate);
+        EXPECT_EQ(block.sample_position, c.sample_position);
+        EXPECT_DOUBLE_EQ(block.musical_position, c.musical_position);
+        EXPECT_EQ(block.cycle_start, 2.0);
+        EXPECT_EQ(block.cycle_end, 6.0);
+        EXPECT_EQ(block.tempo, 90.0);
+        EXPECT_EQ(block.second_tempo, 90.0);
+        EXPECT_EQ(block.time_signature_numerator, 3);
+        EXPECT_EQ(block.time_signature_denominator, 8);
+        EXPECT_EQ(block.playing, c.playing);
+        EXPECT_EQ(block.cycle_active, c.cycle_active);
+        EXPECT_EQ(block.recording, c.recording);
+    }
+
+    // Without a context, the engine's defaults: a stopped transport at 0, 120 beats a minute in 4/4.
+    const auto none = transport_block(nullptr, 480, 48000);
+    EXPECT_EQ(none.sample_position, 0);
+    EXPECT_EQ(none.musical_position, 0.0);
+    EXPECT_EQ(none.cycle_start, 0.0);
+    EXPECT_EQ(none.cycle_end, 0.0);
+    EXPECT_EQ(none.tempo, 120.0);
+    EXPECT_EQ(none.second_tempo, 120.0);
+    EXPECT_EQ(none.time_signature_numerator, 4);
+    EXPECT_EQ(none.time_signature_denominator, 4);
+    EXPECT_FALSE(none.playing || none.cycle_active || none.recording);
 }
 
 TEST(RestoreSlots, TheNewestRestoreWinsHoweverManyArrive) {

@@ -1,10 +1,12 @@
 #include "formats/vst3/editor_bridge.h"
 #include "formats/vst3/vst3_ids.h"
+#include "tests/support/allocation_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace moxa {
@@ -46,6 +48,36 @@ TEST(LatestValues, MapsRotateWithoutLosingValues) {
     }
     latest.take(cache);
     EXPECT_EQ(cache, (Cache{0.5, 0.6, 0.7, 0.8, 0.9}));
+}
+
+TEST(LatestValues, AValueThatCannotBeStoredLeavesTheRotationWhole) {
+    if (!Allocation_watch::available())
+        GTEST_SKIP() << "allocations are not watched in this build";
+    // Both ways a writer stores: into the map still waiting for the reader, and into a fresh one.
+    Latest_values latest;
+    Cache cache{};
+    latest.publish(1, 0.25);
+    {
+        Allocation_watch refuse(Allocation_watch::Mode::refuse);
+        EXPECT_THROW(latest.publish(2, 0.5), std::bad_alloc);
+    }
+    latest.take(cache);
+    EXPECT_EQ(cache, (Cache{0, 0.25, 0, 0, 0})) << "the waiting map is still the reader's to take";
+    {
+        Allocation_watch refuse(Allocation_watch::Mode::refuse);
+        EXPECT_THROW(latest.publish(3, 0.75), std::bad_alloc);
+    }
+    latest.take(cache);
+    EXPECT_EQ(cache, (Cache{0, 0.25, 0, 0, 0}));
+
+    // Every map still has one role: what is published afterwards arrives, round after round.
+    for (int round = 0; round < 12; ++round) {
+        latest.publish(round % 5, round / 16.0);
+        latest.publish((round + 1) % 5, round / 16.0);
+        latest.take(cache);
+        EXPECT_EQ(cache[round % 5], round / 16.0) << "round " << round;
+        EXPECT_EQ(cache[(round + 1) % 5], round / 16.0) << "round " << round;
+    }
 }
 
 TEST(LatestValues, IdsBeyondTheCacheNeverReachIt) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <limits>
 
 namespace moxa::testing {
@@ -202,11 +203,15 @@ TEST(Processor, MetersAreSentWhenTheyChange) {
 }
 
 TEST(Processor, OutputIsNeverFlaggedSilent) {
-    Processor_harness host;
-    host.out_bus.silenceFlags = 3;
-    host.data.outputs = &host.out_bus;
-    host.run(0);
-    EXPECT_EQ(host.out_bus.silenceFlags, 0u);
+    // The host marks every channel silent, the input's too, before the call: the hiss is never silent.
+    for (int32 samples : {64, 0}) {
+        SCOPED_TRACE(samples);
+        Processor_harness host;
+        host.run(samples);
+        host.in_bus.silenceFlags = host.out_bus.silenceFlags = 3;
+        ASSERT_EQ(host.processor->process(host.data), kResultOk);
+        EXPECT_EQ(host.out_bus.silenceFlags, 0u);
+    }
 }
 
 TEST(Processor, TheNewestRestoreWins) {
@@ -313,28 +318,89 @@ TEST(Processor, InPlaceBuffersGiveTheSameOutput) {
             ASSERT_EQ(same.in[c][i], apart.out[c][i]);
 }
 
-TEST(Processor, UnusableSampleRatesAreRefused) {
-    Processor_harness host;
-    const auto latency = host.processor->getLatencySamples();
-    for (double rate : {0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
-                        std::numeric_limits<double>::infinity(), 1e300, 1e25}) {
-        ProcessSetup setup{kRealtime, kSample32, 256, rate};
-        EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse) << rate;
+TEST(Processor, RatesOutsideTheEnginesRangeAndOtherSampleSizesAreRefusedAndChangeNothing) {
+    // Two instances played alike; one is asked for each refused setup while its bypass fades.
+    Processor_harness asked, left;
+    auto both = [&](auto&& step) {
+        step(asked);
+        step(left);
+    };
+    both([](Processor_harness& h) {
+        h.point(drive, 0, 0.6);
+        h.point(bypass_id, 32, 1.0);
+        h.run(64);
+    });
+    const auto state = asked.state();
+    const double refused[] = {0.0,
+                              -44100.0,
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity(),
+                              std::nextafter(Plug_dsp::min_sample_rate, 0.0),
+                              std::nextafter(Plug_dsp::max_sample_rate, 2 * Plug_dsp::max_sample_rate),
+                              1e300};
+    for (double rate : refused) {
+        ProcessSetup setup{kRealtime, kSample32, 1024, rate};
+        EXPECT_EQ(asked.processor->setupProcessing(setup), kResultFalse) << rate;
     }
-    EXPECT_EQ(host.processor->getLatencySamples(), latency);
-    ProcessSetup setup{kRealtime, kSample64, 256, 44100};
-    EXPECT_EQ(host.processor->setupProcessing(setup), kResultFalse);
+    ProcessSetup doubles{kRealtime, kSample64, 1024, 44100}; // a rate the engine takes, in 64-bit samples
+    EXPECT_EQ(asked.processor->setupProcessing(doubles), kResultFalse);
+    EXPECT_EQ(asked.processor->getLatencySamples(), 68u);
+    EXPECT_EQ(asked.state(), state);
+    for (std::int64_t block = 1; block < 4; ++block) {
+        SCOPED_TRACE(block);
+        both([&](Processor_harness& h) {
+            h.point(slam, 10, 0.3 * double(block));
+            h.run(512, 64 + 512 * (block - 1));
+        });
+        ASSERT_EQ(asked.out, left.out);
+        EXPECT_EQ(asked.sent(latency_id), -1);
+        EXPECT_EQ(asked.sent(meter_param(1)), left.sent(meter_param(1)));
+    }
+
+    // The ends of the range are the engine's.
+    for (double rate : {Plug_dsp::min_sample_rate, Plug_dsp::max_sample_rate}) {
+        ProcessSetup setup{kRealtime, kSample32, 256, rate};
+        EXPECT_EQ(asked.processor->setupProcessing(setup), kResultOk) << rate;
+    }
+}
+
+TEST(Processor, LatencyIsAnnouncedOnceForEachChange) {
+    Processor_harness host; // 48 kHz
+    EXPECT_EQ(host.processor->getLatencySamples(), 68u);
+    host.run(16);
+    EXPECT_EQ(host.sent(latency_id), 1.0 / 65536); // an instance's first latency always goes out
+    host.run(16);
+    EXPECT_EQ(host.sent(latency_id), -1);
+
+    // Set up again as a host does in answer to the announcement: the latency is the same.
+    auto set_up = [&](double rate) {
+        ProcessSetup setup{kRealtime, kSample32, 256, rate};
+        ASSERT_EQ(host.processor->setupProcessing(setup), kResultOk);
+    };
+    set_up(48000);
+    host.run(16);
+    EXPECT_EQ(host.sent(latency_id), -1);
+
+    set_up(44100);
+    host.run(16);
+    EXPECT_EQ(host.sent(latency_id), 2.0 / 65536);
+    EXPECT_EQ(host.processor->getLatencySamples(), 87u);
+
+    // Away and back before a block: what the host last heard still holds.
+    set_up(48000);
+    set_up(44100);
+    host.run(16);
+    EXPECT_EQ(host.sent(latency_id), -1);
 }
 
 TEST(Processor, LatencyAnnouncementsCountAndWrapWithinZeroToOne) {
     Processor_harness host;
-    EXPECT_EQ(host.processor->getLatencySamples(), 68u);
-    host.run(16);
-    EXPECT_EQ(host.sent(latency_id), 1.0 / 65536);
-    host.run(16);
-    EXPECT_EQ(host.sent(latency_id), -1);
-    ProcessSetup setup{kRealtime, kSample32, 256, 44100};
+    host.run(0);
+    ASSERT_EQ(host.sent(latency_id), 1.0 / 65536);
+    // Each setup changes the latency, so each announces it.
+    const double rates[] = {44100, 48000};
     for (int announcement = 2; announcement <= 65537; ++announcement) {
+        ProcessSetup setup{kRealtime, kSample32, 256, rates[announcement % 2]};
         host.processor->setupProcessing(setup);
         host.run(0);
         const double value = host.sent(latency_id);
@@ -347,7 +413,7 @@ TEST(Processor, LatencyAnnouncementsCountAndWrapWithinZeroToOne) {
         if (announcement == 65537)
             EXPECT_EQ(value, 1.0 / 65536);
     }
-    EXPECT_EQ(host.processor->getLatencySamples(), 87u);
+    EXPECT_EQ(host.processor->getLatencySamples(), 68u);
 }
 
 TEST(Processor, BusArrangementsMustBeMonoOrStereoOnBothSides) {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace pelmot_host {
@@ -248,6 +249,31 @@ TEST(Controller, OffersTheEditorViewByItsExactName) {
     EXPECT_EQ(size.getWidth(), 316);
     EXPECT_EQ(size.getHeight(), 240);
     view->release();
+}
+
+TEST(Controller, AViewKeepsItsControllerUntilItGoes) {
+    auto plug = std::make_unique<Instance>(48000, 512);
+    ASSERT_TRUE(plug->ok());
+    auto references = [](FUnknown* object) {
+        const uint32 count = object->addRef() - 1;
+        object->release();
+        return count;
+    };
+    IEditController* controller = plug->controller;
+    const uint32 before = references(controller);
+    IPlugView* view = controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(references(controller), before + 1);
+
+    // The host lets go of the instance first; the view still reaches the controller's stored size.
+    ViewRect size{0, 0, 400, 300};
+    ASSERT_EQ(view->onSize(&size), kResultOk);
+    plug.reset();
+    size = {};
+    EXPECT_EQ(view->getSize(&size), kResultOk);
+    EXPECT_EQ(size.getWidth(), 400);
+    EXPECT_EQ(size.getHeight(), 300);
+    EXPECT_EQ(view->release(), 0u);
 }
 
 } // namespace

@@ -143,14 +143,43 @@ TEST(Play, MetersReachTheControllerAndLatencyIsAnnouncedOnce) {
     EXPECT_EQ(plug.latency, 87u);
 }
 
+TEST(Play, AHostThatSetsUpAgainOnEachLatencyRestartHearsEachLatencyOnce) {
+    // A round is a second of 512-sample blocks at 48 kHz. Setting up again at the same rate leaves the
+    // latency as it was, so there is nothing more to announce.
+    Instance plug(48000, 512);
+    ASSERT_TRUE(plug.ok());
+    plug.set_up_again_on_restart = true;
+    auto latency_restarts_in_a_round = [&] {
+        int restarts = 0;
+        for (std::int64_t block = 0; block < 94; ++block) {
+            plug.process(signal(2, 512 * block, 512));
+            restarts += static_cast<int>(std::ranges::count_if(
+                plug.handler.restarts, [](int32 flags) { return (flags & kLatencyChanged) != 0; }));
+        }
+        return restarts;
+    };
+    EXPECT_EQ(latency_restarts_in_a_round(), 1) << "the first round";
+    EXPECT_EQ(latency_restarts_in_a_round(), 0) << "the second round";
+    EXPECT_EQ(plug.latency, 68u);
+
+    // Another rate changes the latency: it is announced once, and the host reads it.
+    plug.reset(44100, 512);
+    plug.latency = 0;
+    EXPECT_EQ(latency_restarts_in_a_round(), 1) << "the first round at 44.1 kHz";
+    EXPECT_EQ(plug.latency, 87u);
+    EXPECT_EQ(latency_restarts_in_a_round(), 0) << "the second round at 44.1 kHz";
+}
+
 TEST(Play, StateRoundTripsThroughAnotherInstanceAndItsController) {
+    // The first instance takes its values in a block of no samples, so that neither instance has played
+    // anything when the second is restored from the first's chunk.
     Instance first(48000, 256);
     ASSERT_TRUE(first.ok());
-    first.point(0, 0, 0.0);
-    first.point(slam, 10, 0.25);
-    first.point(4, 3, 0.7);
+    first.point(slam, 0, 0.25);
+    first.point(drive, 0, 0.5);
+    first.point(4, 0, 0.7);
     first.point(bypass_id, 0, 1.0);
-    first.process(signal(2, 0, 64));
+    first.process(signal(2, 0, 0));
     const auto chunk = first.processor_state();
     ASSERT_EQ(chunk.size(), 40u);
 
@@ -163,17 +192,31 @@ TEST(Play, StateRoundTripsThroughAnotherInstanceAndItsController) {
     stream.seek(0, IBStream::kIBSeekSet, nullptr);
     second.handler.restarts.clear();
     ASSERT_EQ(second.controller->setComponentState(&stream), kResultOk);
-    EXPECT_EQ(second.controller->getParamNormalized(0), 0.0);
+    EXPECT_EQ(second.controller->getParamNormalized(0), 1.0);
     EXPECT_EQ(second.controller->getParamNormalized(slam), 0.25);
+    EXPECT_EQ(second.controller->getParamNormalized(drive), 0.5);
     EXPECT_DOUBLE_EQ(second.controller->getParamNormalized(4), double(0.7f));
     EXPECT_EQ(second.controller->getParamNormalized(bypass_id), 1.0);
     ASSERT_FALSE(second.handler.restarts.empty());
     EXPECT_EQ(second.handler.restarts.back(), kParamValuesChanged);
 
-    // Restored values reach the audio: both instances now sound the same.
-    const auto a = first.process(signal(2, 64, 256));
-    const auto b = second.process(signal(2, 64, 256));
-    EXPECT_NE(a, signal(2, 64, 256));
+    // The restored values and bypass reach the audio: both instances fade into the bypass, out of it
+    // again after a while, and play alike throughout, unlike an instance at its defaults.
+    Instance fresh(48000, 256);
+    ASSERT_TRUE(fresh.ok());
+    for (std::int64_t block = 0; block < 8; ++block) {
+        SCOPED_TRACE(block);
+        if (block == 4) {
+            first.point(bypass_id, 0, 0.0);
+            second.point(bypass_id, 0, 0.0);
+        }
+        const auto in = signal(2, 256 * block, 256);
+        const auto a = first.process(in);
+        ASSERT_EQ(second.process(in), a);
+        const auto defaults = fresh.process(in);
+        if (block == 7)
+            EXPECT_NE(defaults, a);
+    }
     EXPECT_EQ(first.processor_state(), second.processor_state());
 
     const auto controller_chunk = first.controller_state();
@@ -182,10 +225,11 @@ TEST(Play, StateRoundTripsThroughAnotherInstanceAndItsController) {
                        static_cast<TSize>(controller_chunk.size()));
     EXPECT_EQ(second.controller->setState(&again), kResultOk);
 
+    const auto kept = second.processor_state();
     std::vector<char> cut(chunk.begin(), chunk.begin() + 24);
     MemoryStream short_stream(cut.data(), static_cast<TSize>(cut.size()));
     EXPECT_EQ(second.component->setState(&short_stream), kResultFalse);
-    EXPECT_EQ(second.processor_state(), chunk);
+    EXPECT_EQ(second.processor_state(), kept);
 }
 
 } // namespace

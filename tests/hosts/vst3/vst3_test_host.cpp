@@ -66,6 +66,8 @@ Instance::~Instance() {
 }
 
 void Instance::reset(double rate, int32 max_block) {
+    _rate = rate;
+    _max_block = max_block;
     processor->setProcessing(false);
     component->setActive(false);
     ProcessSetup setup{kRealtime, kSample32, max_block, rate};
@@ -116,9 +118,14 @@ void Instance::_run(float** in, float** out, int32 samples) {
         if (queue && queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
             controller->setParamNormalized(queue->getParameterId(), value);
     }
-    for (int32 flags : handler.restarts)
-        if (flags & kLatencyChanged)
-            latency = processor->getLatencySamples();
+    const auto restarts = handler.restarts;
+    for (int32 flags : restarts) {
+        if (!(flags & kLatencyChanged))
+            continue;
+        if (set_up_again_on_restart)
+            reset(_rate, _max_block);
+        latency = processor->getLatencySamples();
+    }
 }
 
 Channels Instance::process(const Channels& input) {

@@ -59,7 +59,8 @@ public:
     void point(ParamID id, int32 offset, ParamValue value);
 
     /// One block of input; returns the output. Output parameters go to the controller, and a latency
-    /// restart makes the host read the latency again, as a workstation does.
+    /// restart makes the host read the latency again, as a workstation does (or, with
+    /// `set_up_again_on_restart`, stop, set up again at the same rate and start before it reads it).
     Channels process(const Channels& input);
     /// The same, with the output written over the input.
     void process_in_place(Channels& buffers);
@@ -79,10 +80,14 @@ public:
     Component_handler handler;
     uint32 latency = 0; ///< as the host last read it
     int32 channels = 2;
+    /// Answers a latency restart as some workstations do: `reset` with the setup it has.
+    bool set_up_again_on_restart = false;
 
 private:
     void _run(float** in, float** out, int32 samples);
 
+    double _rate = 0;
+    int32 _max_block = 0;
     std::unique_ptr<PlugProvider> _provider;
     ParameterChanges _inputs{16};
     ParameterChanges _outputs{16};
