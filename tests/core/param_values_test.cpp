@@ -145,9 +145,13 @@ TEST(ParamValues, BreakpointsClampOutsideTheRange) {
     EXPECT_EQ(to_normalized(300.0, range), 1.0);
 }
 
-TEST(ParamValues, BipolarNaNTakesTheLowerHalf) {
+TEST(ParamValues, BipolarNaNStaysNaNBothWays) {
+    // NaN takes the lower half, but both halves carry it through, so which one it took does not show.
+    // What shows is that it lands on no value: not an end, not the centre.
     const Real_range range{.min = -1.0, .max = 1.0, .curve = {Skew_curve{0.3, true}}};
     EXPECT_TRUE(std::isnan(to_plain(nan, range)));
+    EXPECT_TRUE(std::isnan(to_normalized(nan, range)));
+    EXPECT_TRUE(std::isnan(skew_to_position(nan, -1.0, 1.0, 0.3, true)));
 }
 
 TEST(ParamValues, SkewToPositionMatchesTheCurveInverse) {
