@@ -114,6 +114,8 @@ struct Local_prefs::Shared {
     // [actor thread]
     static void load(const std::shared_ptr<Shared>& self);
     static void store(const std::shared_ptr<Shared>& self, const std::vector<Set_pref>& changes);
+    // [any thread]
+    static void post_load(const std::shared_ptr<Shared>& self);
     void remember_time_of(const std::filesystem::path& path);
     // [any thread] True when the time differs from the one remembered.
     bool remember_time(std::int64_t time);
@@ -147,6 +149,10 @@ bool Local_prefs::Shared::time_needs_second_look() {
     std::int64_t seen = time_seen_at.load();
     const std::int64_t resolution_ns = std::chrono::nanoseconds(file_time_resolution).count();
     return seen >= 0 && steady_ns() - seen >= resolution_ns && time_seen_at.compare_exchange_strong(seen, -1);
+}
+
+void Local_prefs::Shared::post_load(const std::shared_ptr<Shared>& self) {
+    self->actor.post([self] { load(self); });
 }
 
 void Local_prefs::Shared::post_result(const std::shared_ptr<Shared>& self, Prefs_map map) {
@@ -232,7 +238,7 @@ Local_prefs::Local_prefs(const std::string& maker_folder, const std::string& pro
         std::filesystem::create_directories(shared_->folder, ignored);
     }
     shutdown_hook_ = actor.at_shutdown([this] { stop_watching(); });
-    shared_->actor.post([shared = shared_] { Shared::load(shared); });
+    Shared::post_load(shared_);
 }
 
 Local_prefs::~Local_prefs() {
@@ -272,7 +278,10 @@ void Local_prefs::start_watching() {
     if (path.empty())
         return;
     try {
-        shared_->remember_time_of(path);
+        // Another instance may have stored while no editor of ours was shown, and the watcher only notices
+        // the times that change from here on: load that change now.
+        if (const auto time = file_write_time(path); time && shared_->remember_time(*time))
+            Shared::post_load(shared_);
         watcher_->stop = false;
         watcher_->thread = std::thread([shared = shared_, watcher = watcher_.get(), path] {
             std::unique_lock lock(watcher->mutex);
@@ -281,7 +290,7 @@ void Local_prefs::start_watching() {
                 lock.unlock();
                 const auto time = file_write_time(path);
                 if (time && (shared->remember_time(*time) || shared->time_needs_second_look()))
-                    shared->actor.post([shared] { Shared::load(shared); });
+                    Shared::post_load(shared);
                 lock.lock();
             }
         });

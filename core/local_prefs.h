@@ -44,7 +44,8 @@ public:
     /// finished, at the next UI frame.
     void set(std::string key, Pref_value value);
 
-    /// [UI thread] Checks the file twice a second and reloads it when someone else changed it.
+    /// [UI thread] Checks the file twice a second and reloads it when someone else changed it; a change
+    /// made while nothing watched is loaded at once.
     void start_watching();
     /// [UI thread] Wakes and joins the watcher; returns within a few milliseconds.
     void stop_watching();

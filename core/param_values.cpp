@@ -12,11 +12,6 @@ double below_or(double a, double b) {
     return a < b ? a : b;
 }
 
-/// max - min in wrapping 32-bit integer arithmetic.
-std::int32_t int_span(const Int_range& r) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(r.max) - static_cast<std::uint32_t>(r.min));
-}
-
 double bipolar_to_plain(double x, double min, double max, double mid) {
     const double centre = (min + max) * 0.5;
     if (x >= 0.5)
@@ -68,6 +63,10 @@ double breakpoint_to_normalized(double p, const Breakpoint_curve& curve, double 
 }
 
 } // namespace
+
+std::int64_t int_span(const Int_range& range) {
+    return std::int64_t{range.max} - std::int64_t{range.min};
+}
 
 double skew_curve(double x, double lo, double hi, double mid) {
     double t = x;
@@ -148,7 +147,7 @@ double to_plain(double x, const Param_kind& kind) {
                 const double n = static_cast<double>(k.choices.size());
                 return std::floor(below_or(n * x, n - 1.0));
             } else if constexpr (std::is_same_v<K, Int_range>) {
-                const double d = int_span(k);
+                const auto d = static_cast<double>(int_span(k));
                 return std::floor(below_or((d + 1.0) * x, d)) + k.min;
             } else if constexpr (std::is_same_v<K, Fixed_range>) {
                 const double steps = (k.max - k.min) / k.step;

@@ -4,7 +4,12 @@
 
 #include "core/param_spec.h"
 
+#include <cstdint>
+
 namespace moxa {
+
+/// max - min of an integer range, in 64 bits: the span of a full 32-bit range does not fit in 32.
+std::int64_t int_span(const Int_range& range);
 
 double to_plain(double normalized, const Param_kind& kind);
 double to_normalized(double plain, const Param_kind& kind);

@@ -62,6 +62,24 @@ pelmot_install_packages() {
     pelmot_as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The tests of texts that must not follow the process's locale switch to one with a decimal comma, and
+# a fresh system has none: makes de_DE.UTF-8, the first the tests look for, when it is missing.
+pelmot_install_comma_locale() {
+    if locale -a 2>/dev/null | grep -ix 'de_DE\.utf-\?8' >/dev/null; then
+        echo "the de_DE.UTF-8 locale is installed"
+        return
+    fi
+    # localedef is always there; the locale sources come with the locales package.
+    if ! dpkg-query -W -f='${Status}\n' locales 2>/dev/null | grep -q '^install ok installed$'; then
+        echo "installing: locales"
+        export DEBIAN_FRONTEND=noninteractive
+        pelmot_as_root apt-get update -q
+        pelmot_as_root apt-get install -y -q --no-install-recommends locales
+    fi
+    echo "making the de_DE.UTF-8 locale"
+    pelmot_as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
+}
+
 # Our own C++ sources, as git knows them, from the root (third-party code lives in .deps, never in the tree).
 pelmot_own_sources() {
     if [[ -e "$PELMOT_ROOT/.git" ]]; then
@@ -75,6 +93,7 @@ pelmot_own_sources() {
 pelmot_step_install() {
     pelmot_step "Installing the packages that are missing"
     pelmot_install_packages
+    pelmot_install_comma_locale
 }
 
 pelmot_step_fetch() {

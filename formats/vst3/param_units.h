@@ -1,5 +1,5 @@
 #pragma once
-// The host's units: every named group of the parameter tree is one.
+// The host's units, where every named group of the parameter tree is one, and the host's step counts.
 
 #include "core/param_spec.h"
 
@@ -27,5 +27,9 @@ struct Param_units {
 };
 
 Param_units collect_units(const Param_node& tree);
+
+/// The host's step count of a parameter: the number of steps between its values, 0 for a continuous
+/// one. An integer range wider than the host's 32-bit count tops out at the largest count.
+std::int32_t step_count(const Param_kind& kind);
 
 } // namespace moxa

@@ -27,22 +27,6 @@ constexpr auto latency_id = static_cast<ParamID>(Vst3_param::latency);
 /// Host-side outputs that no host may show or automate.
 constexpr int32 hidden_output = ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden;
 
-int32 step_count(const Param_kind& kind) {
-    return std::visit(
-        [](const auto& k) -> int32 {
-            using K = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, Toggle>)
-                return 1;
-            else if constexpr (std::is_same_v<K, Choice_list>)
-                return static_cast<int32>(k.choices.size()) - 1;
-            else if constexpr (std::is_same_v<K, Int_range>)
-                return k.max - k.min;
-            else
-                return 0;
-        },
-        kind);
-}
-
 /// Toggles and real ranges show their normalized value; the stepped kinds their plain one.
 bool shows_normalized(const Param_kind& kind) {
     return std::holds_alternative<Toggle>(kind) || std::holds_alternative<Real_range>(kind);

@@ -30,14 +30,15 @@ TEST(EditHistory, OneGesturePerUndoEntryWithBeforeAndAfter) {
 
 TEST(EditHistory, DragAcrossFramesMakesOneEntryWhenItEnds) {
     Edit_history history;
-    const double values[] = {0.0, 0.5};
+    // The view's values before each frame: each holds what the frames before it set.
+    const double values[][2] = {{0.0, 0.5}, {0.0, 0.6}, {0.0, 0.7}};
     const std::vector<Ui_action> frames[] = {
         {Action_start{1}, Set_param{1, 0.6}}, {Set_param{1, 0.7}}, {Set_param{1, 0.8}, Action_end{1}}};
-    history.record_actions(frames[0], values);
-    history.record_actions(frames[1], values);
+    history.record_actions(frames[0], values[0]);
+    history.record_actions(frames[1], values[1]);
     EXPECT_TRUE(history.undo_stack().empty());
     EXPECT_TRUE(history.in_gesture());
-    history.record_actions(frames[2], values);
+    history.record_actions(frames[2], values[2]);
     ASSERT_EQ(history.undo_stack().size(), 1u);
     EXPECT_EQ(history.undo_stack()[0][0].before, 0.5);
     EXPECT_EQ(history.undo_stack()[0][0].after, 0.8);
@@ -86,11 +87,16 @@ TEST(EditHistory, StrayActionsChangeNothing) {
 
 TEST(EditHistory, OverlappingGesturesMakeOneEntryAndKeepTheFirstBefore) {
     Edit_history history;
-    const double values[] = {0.0, 0.1, 0.2};
-    const std::vector<Ui_action> frame = {Action_start{1},   Set_param{1, 0.5}, Action_start{2},
-                                          Action_start{1},   Set_param{2, 0.6}, Action_end{1},
-                                          Set_param{1, 0.7}, Action_end{2},     Action_end{1}};
-    history.record_actions(frame, values);
+    // Over three frames; each parameter is started again once the frames before have moved it.
+    const double values[][3] = {{0.0, 0.1, 0.2}, {0.0, 0.5, 0.2}, {0.0, 0.7, 0.6}};
+    const std::vector<Ui_action> frames[] = {
+        {Action_start{1}, Set_param{1, 0.5}, Action_start{2}},
+        {Action_start{1}, Set_param{2, 0.6}, Action_end{1}, Set_param{1, 0.7}},
+        {Action_start{2}, Action_end{2}, Action_end{2}, Action_end{1}},
+    };
+    for (int i = 0; i < 3; ++i)
+        history.record_actions(frames[i], values[i]);
+    EXPECT_FALSE(history.in_gesture());
     ASSERT_EQ(history.undo_stack().size(), 1u);
     const auto& entry = history.undo_stack()[0];
     ASSERT_EQ(entry.size(), 2u);
@@ -98,6 +104,7 @@ TEST(EditHistory, OverlappingGesturesMakeOneEntryAndKeepTheFirstBefore) {
     EXPECT_EQ(entry[0].before, 0.1);
     EXPECT_EQ(entry[0].after, 0.7);
     EXPECT_EQ(entry[1].id, 2u);
+    EXPECT_EQ(entry[1].before, 0.2);
     EXPECT_EQ(entry[1].after, 0.6);
 }
 

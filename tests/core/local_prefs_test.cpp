@@ -278,6 +278,22 @@ TEST_F(LocalPrefs, AChangeThatLeavesTheFileTimeAsItWasStillReachesAWatcher) {
     two.prefs.stop_watching();
 }
 
+TEST_F(LocalPrefs, AChangeMadeWhileHiddenIsLoadedAtTheNextShow) {
+    Instance one;
+    Instance two;
+    ASSERT_TRUE(one.pump_until_changed());
+    ASSERT_TRUE(two.pump_until_changed());
+    two.prefs.start_watching();
+    two.prefs.stop_watching();
+    one.prefs.set("color_scheme", std::string("dark"));
+    settle(one.tasks);
+    // The show's own load is queued ahead of everything after it, long before the watcher's first look.
+    two.prefs.start_watching();
+    settle(two.tasks);
+    EXPECT_EQ(two.prefs.get_string("color_scheme"), "dark");
+    two.prefs.stop_watching();
+}
+
 TEST_F(LocalPrefs, WatcherStopsBeforeTheTaskManagerGoesAway) {
     // The order of the format adapters: the task manager first, the editor and its store after it.
     auto tasks = std::make_unique<Task_manager>();

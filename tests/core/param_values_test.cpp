@@ -62,13 +62,31 @@ TEST(ParamValues, SteppedKindsToNormalized) {
     EXPECT_DOUBLE_EQ(to_normalized(0.3, Toggle{}), 0.3);
 }
 
-TEST(ParamValues, IntRangeSpanWrapsInsteadOfOverflowing) {
-    const Param_kind full = Int_range{.min = std::numeric_limits<std::int32_t>::min(),
-                                      .default_value = 0,
-                                      .max = std::numeric_limits<std::int32_t>::max()};
-    // The 32-bit span wraps to -1; the conversion stays defined and does not trap.
-    EXPECT_TRUE(std::isfinite(to_normalized(0.0, full)));
-    EXPECT_TRUE(std::isfinite(to_plain(0.5, full)));
+TEST(ParamValues, IntRangesSpanEvery32BitRange) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    const Int_range full{.min = lowest, .max = highest}; // spans 2^32 - 1
+    const Int_range negative{.min = lowest, .max = 0};   // spans 2^31
+    const Int_range positive{.min = -1, .max = highest}; // spans 2^31
+    const Int_range small{.min = -5, .max = 5};
+    // Each row holds both ways.
+    const Plain_case cases[] = {
+        {"full bottom", full, 0.0, lowest},
+        {"full top", full, 1.0, highest},
+        {"negative middle", negative, 0.5, -1073741824.0},
+        {"negative top", negative, 1.0, 0.0},
+        {"positive bottom", positive, 0.0, -1.0},
+        {"positive top", positive, 1.0, highest},
+        {"small middle", small, 0.5, 0.0},
+        {"small top", small, 1.0, 5.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_plain(c.normalized, c.kind), c.plain) << c.what;
+        EXPECT_EQ(to_normalized(c.plain, c.kind), c.normalized) << c.what;
+    }
+    // 2^32 values have no middle one: half-way takes the upper of the middle two.
+    EXPECT_EQ(to_plain(0.5, full), 0.0);
+    EXPECT_EQ(to_normalized(0.0, full), 2147483648.0 / 4294967295.0);
 }
 
 TEST(ParamValues, DriveIsLinearAndUnclamped) {
@@ -127,9 +145,13 @@ TEST(ParamValues, BreakpointsClampOutsideTheRange) {
     EXPECT_EQ(to_normalized(300.0, range), 1.0);
 }
 
-TEST(ParamValues, BipolarNaNTakesTheLowerHalf) {
+TEST(ParamValues, BipolarNaNStaysNaNBothWays) {
+    // NaN takes the lower half, but both halves carry it through, so which one it took does not show.
+    // What shows is that it lands on no value: not an end, not the centre.
     const Real_range range{.min = -1.0, .max = 1.0, .curve = {Skew_curve{0.3, true}}};
     EXPECT_TRUE(std::isnan(to_plain(nan, range)));
+    EXPECT_TRUE(std::isnan(to_normalized(nan, range)));
+    EXPECT_TRUE(std::isnan(skew_to_position(nan, -1.0, 1.0, 0.3, true)));
 }
 
 TEST(ParamValues, SkewToPositionMatchesTheCurveInverse) {

@@ -12,9 +12,14 @@ namespace {
 
 TEST(UiActions, PushWithoutAnActionListDoesNothing) {
     const Edit_context none{};
-    push_action(none, Set_param{1, 0.5});
-    clear_action_listeners(none);
-    apply_value_row(nullptr, 0, 0, none);
+    EXPECT_NO_THROW(push_action(none, Set_param{1, 0.5}));
+    EXPECT_NO_THROW(push_action(none, Request_resize{400, 300}));
+    EXPECT_NO_THROW(clear_action_listeners(none));
+    // A stored value, so that the row pushes its gesture into the missing list.
+    Value_rows rows(product_value_row_count);
+    const double values[] = {1.0};
+    rows.set_row(0, values);
+    EXPECT_NO_THROW(apply_value_row(&rows, 0, 0, none));
 }
 
 TEST(UiActions, PushAppendsInOrderAndClearEmptiesOnlyTheActions) {

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -222,6 +224,28 @@ TEST(ParamUnits, NamedGroupsBecomeUnitsWithTheirParents) {
     EXPECT_EQ(units.unit_of(2), 2);
     EXPECT_EQ(units.unit_of(3), 1);
     EXPECT_EQ(units.unit_of(4), 3);
+}
+
+TEST(ParamUnits, StepCountsOfWideIntegerRangesTopOutAtTheLargestCount) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        const char* what;
+        Param_kind kind;
+        std::int32_t steps;
+    } cases[] = {
+        {"toggle", Toggle{}, 1},
+        {"grade", params_by_id[static_cast<std::uint32_t>(Product_param::grade)].kind, 3},
+        {"small range", Int_range{.min = -5, .max = 5}, 10},
+        {"widest that fits", Int_range{.min = 0, .max = highest}, highest},
+        {"one wider", Int_range{.min = -1, .max = highest}, highest},
+        {"negative half", Int_range{.min = lowest, .max = 0}, highest},
+        {"full range", Int_range{.min = lowest, .max = highest}, highest},
+        {"fixed", Fixed_range{.min = 0.0, .max = 1.0, .step = 0.25}, 0},
+        {"real", Real_range{}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(step_count(c.kind), c.steps) << c.what;
 }
 
 TEST(ClassIds, AreInTheComCompatibleOrder) {
