@@ -274,7 +274,8 @@ void Platform_view::set_size(std::int32_t width, std::int32_t height) {
 }
 
 void Platform_view::on_show() {
-    if (_clock)
+    // Without a window the tick would be InvalidateRect(nullptr, ...), which repaints every window.
+    if (_clock || !_window)
         return;
     HWND window = static_cast<HWND>(_window);
     _clock = std::make_unique<Frame_clock>([window] { InvalidateRect(window, nullptr, TRUE); });

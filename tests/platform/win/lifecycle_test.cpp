@@ -75,6 +75,34 @@ TEST(Lifecycle, OpeningAndClosingWindowsManyTimesLeavesNothingBehind) {
     EXPECT_LE(handle_count(), handles);
 }
 
+/// Refuses every window this thread tries to make while it lives.
+class Refused_windows {
+public:
+    Refused_windows() : _hook(SetWindowsHookExW(WH_CBT, &refuse, nullptr, GetCurrentThreadId())) {}
+    ~Refused_windows() { UnhookWindowsHookEx(_hook); }
+    Refused_windows(const Refused_windows&) = delete;
+    Refused_windows& operator=(const Refused_windows&) = delete;
+
+private:
+    static LRESULT CALLBACK refuse(int code, WPARAM wparam, LPARAM lparam) {
+        return code == HCBT_CREATEWND ? 1 : CallNextHookEx(nullptr, code, wparam, lparam);
+    }
+    HHOOK _hook;
+};
+
+TEST(Lifecycle, ViewWithoutAWindowStartsNoClock) {
+    std::atomic<int> frames{0};
+    std::unique_ptr<Platform_view> view;
+    {
+        const Refused_windows refused;
+        view = std::make_unique<Platform_view>(make_delegate(frames));
+    }
+    ASSERT_EQ(view->window(), nullptr);
+    view->on_show();
+    EXPECT_FALSE(view->clock_running()) << "a clock without a window invalidates every window";
+    view->on_hide();
+}
+
 TEST(Lifecycle, WatcherStoppedWhileStartingNeverLosesTheStopOrAHandle) {
     {
         const Theme_watcher warm_up([](bool) {});
