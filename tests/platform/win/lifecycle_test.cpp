@@ -120,17 +120,18 @@ TEST(Lifecycle, WatcherStoppedWhileStartingNeverLosesTheStopOrAHandle) {
 
 TEST(Frame_clock, PacesItselfWhenTheCompositorDoesNotWait) {
     // Under this system's compositor the wait returns at once; the clock must still tick at a display's
-    // pace rather than as fast as it can.
+    // pace, about every 16 ms, rather than as fast as it can.
     std::atomic<int> ticks{0};
     const auto start = std::chrono::steady_clock::now();
     Frame_clock clock([&] { ++ticks; });
-    ASSERT_TRUE(test::pump_until([&] { return ticks >= 10; }));
+    ASSERT_TRUE(test::pump_until([&] { return ticks >= 20; }));
     clock.stop();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    // At most one tick per millisecond plus the few it takes to notice the compositor does not wait; a
-    // clock that spins makes thousands.
-    EXPECT_LE(ticks.load(), int(elapsed.count()) + 5) << ticks << " ticks in " << elapsed.count() << " ms";
+    // A busy machine only stretches the sleeps, so the bound is on the most ticks: one per 8 ms (half the
+    // period) plus the few it takes to notice that the compositor does not wait.
+    EXPECT_LE(ticks.load(), 3 + int(elapsed.count()) / 8)
+        << ticks << " ticks in " << elapsed.count() << " ms";
 }
 
 } // namespace
