@@ -84,13 +84,31 @@ void release_capture_when_idle(const Platform_view::Message_state& s) {
         ReleaseCapture();
 }
 
+/// One paint of the window, ended also when the frame throws.
+class Paint_scope {
+public:
+    Paint_scope(HWND window, View_delegate& delegate) : _window(window), _delegate(delegate) {
+        BeginPaint(_window, &_ps);
+        _delegate.set_paint_dc(_ps.hdc);
+    }
+    ~Paint_scope() {
+        _delegate.set_paint_dc(nullptr); // the context is gone after EndPaint
+        EndPaint(_window, &_ps);
+    }
+    Paint_scope(const Paint_scope&) = delete;
+    Paint_scope& operator=(const Paint_scope&) = delete;
+
+private:
+    HWND _window;
+    View_delegate& _delegate;
+    PAINTSTRUCT _ps{};
+};
+
 void paint(HWND window, Platform_view::Message_state& s) {
     using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
     const std::int64_t time =
         std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
-    PAINTSTRUCT ps{};
-    BeginPaint(window, &ps);
-    s.delegate->set_paint_dc(ps.hdc);
+    const Paint_scope painting(window, *s.delegate);
     s.modifiers.ctrl = key_held(VK_CONTROL);
     s.modifiers.alt = key_held(VK_MENU);
     s.modifiers.shift = key_held(VK_SHIFT);
@@ -101,8 +119,6 @@ void paint(HWND window, Platform_view::Message_state& s) {
     s.delegate->paint(time, s.current, s.wheel_x, s.wheel_y, s.modifiers);
     s.wheel_x = 0;
     s.wheel_y = 0;
-    s.delegate->set_paint_dc(nullptr); // the context is gone after EndPaint
-    EndPaint(window, &ps);
 }
 
 LRESULT handle(HWND window, Platform_view::Message_state& s, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -204,7 +220,13 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     auto* state = reinterpret_cast<Platform_view::Message_state*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!state)
         return DefWindowProcW(window, message, wparam, lparam);
-    return handle(window, *state, message, wparam, lparam);
+    try {
+        return handle(window, *state, message, wparam, lparam);
+    } catch (...) {
+        // Nothing unwinds into the host's message loop; the message counts as handled, and the window
+        // goes on with the next one.
+        return 0;
+    }
 }
 
 } // namespace
@@ -274,7 +296,8 @@ void Platform_view::set_size(std::int32_t width, std::int32_t height) {
 }
 
 void Platform_view::on_show() {
-    if (_clock)
+    // Without a window the tick would be InvalidateRect(nullptr, ...), which repaints every window.
+    if (_clock || !_window)
         return;
     HWND window = static_cast<HWND>(_window);
     _clock = std::make_unique<Frame_clock>([window] { InvalidateRect(window, nullptr, TRUE); });

@@ -28,7 +28,7 @@ public:
     void attach(void* parent);
     /// Resizes the window, then the delegate's surface.
     void set_size(std::int32_t width, std::int32_t height);
-    /// Starts the frame clock; does nothing while it runs.
+    /// Starts the frame clock; does nothing while it runs, or when the window could not be made.
     void on_show();
     /// Stops and joins the frame clock; does nothing when none runs.
     void on_hide();

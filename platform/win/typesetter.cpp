@@ -1,5 +1,4 @@
 #include "platform/win/typesetter.h"
-#include "platform/win/typesetter_face.h"
 
 #include <cfloat>
 #include <string_view>
@@ -102,7 +101,6 @@ public:
     std::vector<std::uint16_t> indices;
     std::vector<float> advances;
     std::vector<DWRITE_GLYPH_OFFSET> offsets;
-    Com_ptr<IDWriteFontFace> first_face;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
         *out = nullptr;
@@ -125,10 +123,6 @@ public:
     HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT, FLOAT, DWRITE_MEASURING_MODE,
                                            const DWRITE_GLYPH_RUN* run, const DWRITE_GLYPH_RUN_DESCRIPTION*,
                                            IUnknown*) override {
-        if (!first_face && run->fontFace) {
-            run->fontFace->AddRef();
-            *first_face.put() = run->fontFace;
-        }
         for (UINT32 i = 0; i < run->glyphCount; ++i) {
             indices.push_back(run->glyphIndices[i]);
             advances.push_back(run->glyphAdvances ? run->glyphAdvances[i] : 0.0f);
@@ -201,32 +195,6 @@ Typesetter::Setting Typesetter::set(const std::string& text, const std::string& 
     }
     setting.advance = pen;
     return setting;
-}
-
-std::optional<Laid_out_face> laid_out_face(const std::string& text, const std::string& key, double size) {
-    const Font_entry* entry = font_collection().find(key);
-    RunCollector runs;
-    if (!entry || !lay_out(text, *entry, size, runs) || !runs.first_face)
-        return std::nullopt;
-    Com_ptr<IDWriteFontFace3> face;
-    if (FAILED(runs.first_face->QueryInterface(__uuidof(IDWriteFontFace3),
-                                               reinterpret_cast<void**>(face.put()))))
-        return std::nullopt;
-    Laid_out_face out;
-    out.simulated = face->GetSimulations() != DWRITE_FONT_SIMULATIONS_NONE;
-    Com_ptr<IDWriteLocalizedStrings> names;
-    BOOL exists = FALSE;
-    if (SUCCEEDED(
-            face->GetInformationalStrings(DWRITE_INFORMATIONAL_STRING_FULL_NAME, names.put(), &exists)) &&
-        exists && names->GetCount() > 0) {
-        UINT32 length = 0;
-        names->GetStringLength(0, &length);
-        std::wstring name(length + 1, L'\0');
-        names->GetString(0, name.data(), length + 1);
-        name.resize(length);
-        out.full_name = utf16_to_utf8(name);
-    }
-    return out;
 }
 
 } // namespace moxa

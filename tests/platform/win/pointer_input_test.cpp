@@ -2,15 +2,49 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <variant>
 
 #include "platform/win/platform_view.h"
 #include "tests/platform/win/win_test_support.h"
 
+namespace {
+
+/// The thread on which every allocation fails, as when memory runs out; 0 for none.
+std::atomic<DWORD> failing_thread{0};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (failing_thread.load(std::memory_order_relaxed) == GetCurrentThreadId())
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 namespace moxa {
 namespace {
+
+/// While it lives, every allocation on its thread fails.
+class Failing_allocations {
+public:
+    Failing_allocations() { failing_thread = GetCurrentThreadId(); }
+    ~Failing_allocations() { failing_thread = 0; }
+    Failing_allocations(const Failing_allocations&) = delete;
+    Failing_allocations& operator=(const Failing_allocations&) = delete;
+};
 
 struct Recorded_frame {
     Frame_input input;
@@ -208,6 +242,34 @@ TEST_F(Pointer_input, NegativeCoordinatesOfACapturedDragStaySigned) {
     EXPECT_EQ(move->x, -25.0);
     EXPECT_EQ(move->y, -3.0);
     send(WM_LBUTTONUP, 10, 10);
+}
+
+TEST_F(Pointer_input, ExceptionInAMessageStaysInTheWindowWhichGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<void()> deliver;
+    };
+    const Case cases[] = {
+        {"press", [&] { send(WM_LBUTTONDOWN, 10, 10); }},
+        {"paint", [&] { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }},
+    };
+    for (const Case& c : cases) {
+        send(WM_MOUSEMOVE, 5, 5); // queued, so that the paint has input to copy
+        bool escaped = false;
+        try {
+            const Failing_allocations failing;
+            c.deliver();
+        } catch (...) {
+            escaped = true;
+        }
+        EXPECT_FALSE(escaped) << c.what << ": the exception left the window procedure";
+        frames.clear();
+        send(WM_LBUTTONDOWN, 30, 30);
+        send(WM_LBUTTONUP, 31, 30);
+        EXPECT_TRUE(describe(frame().input.events).ends_with("down0 up0 click0x1 "))
+            << c.what << ": " << describe(frames.back().input.events);
+        EXPECT_EQ(GetCapture(), nullptr) << c.what;
+    }
 }
 
 } // namespace

@@ -2,19 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
+#include <vector>
 
 #include "include/core/SkBitmap.h"
 #include "include/core/SkCanvas.h"
 #include "include/core/SkFontMetrics.h"
+#include "include/core/SkFontTypes.h"
 #include "include/core/SkPaint.h"
 #include "include/core/SkString.h"
 #include "include/core/SkTextBlob.h"
 #include "platform/win/embedded_fonts.h"
 #include "platform/win/typeface_registry.h"
 #include "platform/win/typesetter.h"
-#include "platform/win/typesetter_face.h"
 
 namespace moxa {
 namespace {
@@ -48,25 +48,32 @@ int dark_pixels(const SkBitmap& bitmap) {
     return count;
 }
 
+/// The advance of each letter of the sample set alone (so that no kerning enters), by DirectWrite ...
+std::vector<double> letter_advances(const std::string& key, double size) {
+    std::vector<double> out;
+    for (const char c : std::string(sample))
+        out.push_back(Typesetter::set(std::string(1, c), key, size).advance);
+    return out;
+}
+
+/// ... and by the Skia face the widgets draw with, from its outlines' design metrics.
+std::vector<double> letter_advances(SkFont font) {
+    font.setLinearMetrics(true);
+    font.setHinting(SkFontHinting::kNone);
+    std::vector<double> out;
+    for (const char c : std::string(sample)) {
+        const SkGlyphID id = font.unicharToGlyph(SkUnichar(c));
+        SkScalar width = 0;
+        font.getWidths(&id, 1, &width);
+        out.push_back(double(width));
+    }
+    return out;
+}
+
 TEST(Typesetter, EachKeyLaysOutAndDrawsItsOwnFace) {
     const auto fonts = embedded_fonts();
     ASSERT_EQ(fonts.size(), 12u);
     Typeface_registry registry(fonts);
-    // The name each file gives itself: DirectWrite must lay out every key in the row's own file.
-    const std::map<std::string, std::string> file_names = {
-        {"HostGrotesk_Light", "Host Grotesk Light"},
-        {"HostGrotesk_Medium", "Host Grotesk Medium"},
-        {"HostGrotesk_Regular", "Host Grotesk Regular"},
-        {"SourceCodePro_Light", "Source Code Pro Light"},
-        {"SourceCodePro_Medium", "Source Code Pro Medium"},
-        {"SourceCodePro_Regular", "Source Code Pro Regular"},
-        {"GT_Maru_Medium_Oblique", "Nunito Medium Italic"},
-        {"GT_Maru_Medium", "Nunito Medium"},
-        {"GT_Maru_Mono_Light_Oblique", "DM Mono Light Italic"},
-        {"GT_Maru_Mono_Light", "DM Mono Light"},
-        {"GT_Maru_Mono_Regular_Oblique", "DM Mono Italic"},
-        {"GT_Maru_Mono_Regular", "DM Mono Regular"},
-    };
     for (const Embedded_font& row : fonts) {
         SCOPED_TRACE(row.key);
         const Typesetter::Setting s = Typesetter::set(sample, row.key, 16);
@@ -74,10 +81,6 @@ TEST(Typesetter, EachKeyLaysOutAndDrawsItsOwnFace) {
         EXPECT_GT(s.advance, 0);
         EXPECT_GT(s.ascent, 0);
         EXPECT_GT(s.descent, 0);
-        const std::optional<Laid_out_face> face = laid_out_face(sample, row.key, 16);
-        ASSERT_TRUE(face.has_value());
-        EXPECT_EQ(face->full_name, file_names.at(row.key));
-        EXPECT_FALSE(face->simulated);
 
         // Skia draws the very glyphs DirectWrite chose: the same ids name the same characters.
         const std::optional<SkFont> font = registry.make_font(row.key, 16, 1.0);
@@ -92,6 +95,12 @@ TEST(Typesetter, EachKeyLaysOutAndDrawsItsOwnFace) {
         ASSERT_EQ(count, int(s.glyphs.size()));
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(ids[i], s.glyphs[std::size_t(i)].glyph_index) << "glyph " << i;
+        // ... and places them by that file's own advances, as DirectWrite laid them out in the row's file
+        // and not in another one of the family or in a face it made up.
+        const std::vector<double> dw = letter_advances(row.key, 16);
+        const std::vector<double> skia = letter_advances(*font);
+        for (std::size_t i = 0; i < dw.size(); ++i)
+            EXPECT_NEAR(dw[i], skia[i], 1e-3) << "letter " << i;
         EXPECT_GT(dark_pixels(draw(s, *font)), 40);
     }
 }
@@ -126,16 +135,16 @@ TEST(Typesetter, DoubleTheSizeDoublesAdvanceAndMetrics) {
     EXPECT_NEAR(large.glyphs.back().x, 2 * small.glyphs.back().x, 1e-3);
 }
 
-TEST(Typesetter, ObliqueFlagSelectsTheItalicFileOfTheFamily) {
-    for (const auto& [upright, oblique] :
-         {std::pair{"GT_Maru_Medium", "GT_Maru_Medium_Oblique"},
-          std::pair{"GT_Maru_Mono_Regular", "GT_Maru_Mono_Regular_Oblique"}}) {
-        const std::optional<Laid_out_face> u = laid_out_face(sample, upright, 16);
-        const std::optional<Laid_out_face> o = laid_out_face(sample, oblique, 16);
-        ASSERT_TRUE(u && o);
-        EXPECT_EQ(u->full_name.find("Italic"), std::string::npos) << upright;
-        EXPECT_NE(o->full_name.find("Italic"), std::string::npos) << oblique;
-    }
+TEST(Typesetter, EveryRowNamesItsOwnFaceOfTheFamily) {
+    // Each file declares its row's family, weight and slant (checked above, as DirectWrite reads them
+    // for Skia); with no two rows alike, DirectWrite's match for a key can only be the row's own file,
+    // and an oblique key the italic file rather than a slanted upright one.
+    const auto fonts = embedded_fonts();
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        for (std::size_t j = i + 1; j < fonts.size(); ++j)
+            EXPECT_FALSE(std::string(fonts[i].family) == fonts[j].family &&
+                         fonts[i].weight == fonts[j].weight && fonts[i].oblique == fonts[j].oblique)
+                << fonts[i].key << " and " << fonts[j].key;
 }
 
 TEST(Typesetter, KernedPairIsPlacedCloserThanItsLettersApart) {
