@@ -16,6 +16,9 @@ struct Watch_state {
     int depth = 0;
     std::size_t count = 0;
     std::size_t largest = 0;
+    bool failing = false;
+    std::size_t succeeding = 0; // allocations left before the refusals begin
+    bool refused = false;
 };
 
 thread_local Watch_state state;
@@ -25,6 +28,13 @@ thread_local Watch_state state;
         ++state.count;
         if (size > state.largest)
             state.largest = size;
+    }
+    if (state.failing) {
+        if (state.succeeding == 0) {
+            state.refused = true;
+            throw std::bad_alloc{};
+        }
+        --state.succeeding;
     }
     if (void* p = std::malloc(size ? size : 1))
         return p;
@@ -77,6 +87,18 @@ std::size_t Allocation_watch::count() const {
 std::size_t Allocation_watch::largest() const {
     return state.largest;
 }
+Allocation_failure::Allocation_failure(std::size_t succeeding) {
+    state.failing = true;
+    state.succeeding = succeeding;
+    state.refused = false;
+}
+Allocation_failure::~Allocation_failure() {
+    state.failing = false;
+}
+bool Allocation_failure::refused() const {
+    return state.refused;
+}
+
 bool Allocation_watch::available() {
 #ifdef PELMOT_NO_ALLOCATION_WATCH
     return false;

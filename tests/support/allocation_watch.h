@@ -1,6 +1,6 @@
 #pragma once
-// Counts the allocations this thread makes while a watch is alive (operator new is replaced in
-// allocation_watch.cpp for the test programs that link pelmot_allocation_watch).
+// Counts the allocations this thread makes while a watch is alive, or makes them fail (operator new is
+// replaced in allocation_watch.cpp for the test programs that link pelmot_allocation_watch).
 
 #include <cstddef>
 
@@ -18,6 +18,20 @@ public:
 
     std::size_t count() const;
     std::size_t largest() const;
+};
+
+/// While it lives, this thread's allocations throw std::bad_alloc (a nothrow one gives null) once the
+/// given number of them has succeeded: a test that raises the number step by step until nothing is
+/// refused meets every allocation of the code it runs.
+class Allocation_failure {
+public:
+    explicit Allocation_failure(std::size_t succeeding);
+    ~Allocation_failure();
+    Allocation_failure(const Allocation_failure&) = delete;
+    Allocation_failure& operator=(const Allocation_failure&) = delete;
+
+    /// Whether an allocation was refused since the failure began.
+    bool refused() const;
 };
 
 } // namespace moxa
