@@ -63,9 +63,11 @@ void Aax_gui::CreateViewContainer() {
         return;
     Aax_parameters* params = _params();
 
-    // The render alone fills the meter ring; the new window starts from the levels it sent last.
+    // The render alone fills the meter ring; the new window starts from the levels it sent last. What
+    // the ring kept while no window read it is older than those, and would be shown first.
     _meter_seed.clear();
     if (params) {
+        params->render().drop_meters();
         const auto levels = params->render().last_sent_meters();
         _meter_seed = {Set_meter{0, levels[0]}, Set_meter{1, levels[1]}};
     }

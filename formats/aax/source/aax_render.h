@@ -58,6 +58,8 @@ public:
     void push_ui_action(const Ui_action& action);
     /// [UI thread, the only consumer] One meter update from the render.
     bool pop_meter(Set_meter& update);
+    /// [UI thread, the only consumer] Drops the meter updates that wait in the ring.
+    void drop_meters();
     /// [any thread] The meter values the render sent last (input, output).
     std::array<double, 2> last_sent_meters() const;
 
