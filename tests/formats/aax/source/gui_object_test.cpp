@@ -97,5 +97,52 @@ TEST_F(Instance, ANewWindowShowsTheLevelsOfNowNotWhatTheRingKeptWhileClosed) {
     gui->SetViewContainer(nullptr);
 }
 
+TEST_F(Instance, HostValuesReachTheEditorButNotTheBypassNorAParameterInAGesture) {
+    gui->SetViewContainer(&container);
+    // The host changes a value and tells the GUI object, as automation does while the window is open.
+    const auto automate = [this](const char* identifier, double normalized) {
+        ASSERT_EQ(params->SetParameterNormalizedValue(identifier, normalized), AAX_SUCCESS);
+        EXPECT_EQ(gui->ParameterUpdated(identifier), AAX_SUCCESS);
+    };
+    const auto host_value = [this](std::uint32_t id) {
+        double v = -1;
+        params->GetParameterNormalizedValue(aax_param_id(id).c_str(), &v);
+        return v;
+    };
+    const Shown_values defaults = gui->cached_values();
+
+    // Each parameter moves its own value only: Grade lands on its nearest state.
+    const std::array<double, 5> moved{0.0, 0.25, 0.75, 0.5, 0.4};
+    for (std::uint32_t id = 0; id < moved.size(); ++id) {
+        ASSERT_NE(host_value(id), moved[id]) << "parameter " << id << " already holds the value";
+        automate(aax_param_id(id).c_str(), moved[id]);
+        for (std::uint32_t other = 0; other < moved.size(); ++other)
+            EXPECT_EQ(gui->cached_values()[other], other <= id ? host_value(other) : defaults[other])
+                << "after parameter " << id << ", parameter " << other;
+    }
+    const Shown_values shown = gui->cached_values();
+
+    // The bypass, a null identifier and identifiers of no product parameter change nothing, not even
+    // when the host has moved a parameter that they resemble without telling the GUI object.
+    ASSERT_EQ(params->SetParameterNormalizedValue("0x00000003", 0.1), AAX_SUCCESS);
+    automate(MasterBypassID, 1.0);
+    for (const char* id : {"0x00000005", "0X00000003", "0x3", "0xzz"})
+        EXPECT_EQ(gui->ParameterUpdated(id), AAX_SUCCESS) << id;
+    EXPECT_EQ(gui->ParameterUpdated(nullptr), AAX_SUCCESS);
+    EXPECT_EQ(gui->cached_values(), shown);
+
+    // While the user drags Drive its shown value stands; the others still follow the host.
+    Aax_gui::dispatch_ui_action(*gui, &container, params, Action_start{3});
+    automate("0x00000003", 0.9);
+    automate("0x00000001", 0.6);
+    EXPECT_EQ(gui->cached_values()[3], shown[3]) << "the host's value replaced the one the user drags";
+    EXPECT_EQ(gui->cached_values()[1], host_value(1));
+    Aax_gui::dispatch_ui_action(*gui, &container, params, Action_end{3});
+    automate("0x00000003", 0.8);
+    EXPECT_EQ(gui->cached_values()[3], host_value(3));
+    EXPECT_NEAR(host_value(3), 0.8, 1e-9);
+    gui->SetViewContainer(nullptr);
+}
+
 } // namespace
 } // namespace moxa::testing
