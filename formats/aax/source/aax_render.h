@@ -34,7 +34,7 @@ public:
     Aax_render();
 
     /// [main thread, before rendering] Prepares the engine and the cross-fade; false, and nothing prepared,
-    /// for a rate that is not a positive number.
+    /// for a rate the engine does not run at (`Plug_dsp::supports_rate`).
     bool prepare(float sample_rate);
     bool prepared() const { return _prepared; }
     /// The engine's latency in samples after prepare.
