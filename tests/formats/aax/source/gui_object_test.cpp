@@ -11,6 +11,7 @@
 #include "formats/aax/source/aax_param_id.h"
 #include "formats/aax/source/aax_parameters.h"
 #include "tests/formats/aax/source/aax_test_effect.h"
+#include "tests/support/allocation_watch.h"
 
 namespace moxa::testing {
 namespace {
@@ -94,6 +95,30 @@ TEST_F(Instance, ANewWindowShowsTheLevelsOfNowNotWhatTheRingKeptWhileClosed) {
     ASSERT_GT(next[0], 0.1);
     EXPECT_EQ(gui->meter_states()[0].value, next[0]);
     EXPECT_EQ(gui->meter_states()[1].value, next[1]);
+    gui->SetViewContainer(nullptr);
+}
+
+TEST_F(Instance, AWindowThatCannotOpenForLackOfMemoryThrowsNothingAndOpensLater) {
+    if (!Allocation_watch::available())
+        GTEST_SKIP() << "allocations cannot be refused under this sanitizer";
+    // The window that Initialize made is there: what fails is the opening itself, from its first
+    // allocation on.
+    ASSERT_TRUE(gui->has_window());
+    bool refused = false;
+    {
+        const Allocation_failure failure(0);
+        gui->SetViewContainer(&container);
+        refused = failure.refused();
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(gui->has_window()) << "half a window was left";
+    gui->SetViewContainer(nullptr);
+
+    gui->SetViewContainer(&container);
+    ASSERT_TRUE(gui->has_window());
+    render(0.5f, 4096);
+    frame();
+    EXPECT_EQ(gui->meter_states()[0].value, params->render().last_sent_meters()[0]);
     gui->SetViewContainer(nullptr);
 }
 
