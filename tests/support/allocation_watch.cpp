@@ -19,7 +19,9 @@ struct Watch_state {
     std::size_t fail_size = 0;
     std::size_t fail_nth = 0; // 0: no allocation fails
     std::size_t seen = 0;     // of fail_size
-    bool refuse = false;
+    bool failing = false;
+    std::size_t succeeding = 0; // allocations left before the refusals begin
+    bool refused = false;
 };
 
 thread_local Watch_state state;
@@ -29,8 +31,15 @@ thread_local Watch_state state;
         ++state.count;
         if (size > state.largest)
             state.largest = size;
-        if (state.refuse || (size == state.fail_size && ++state.seen == state.fail_nth))
+        if (size == state.fail_size && ++state.seen == state.fail_nth)
             throw std::bad_alloc{};
+    }
+    if (state.failing) {
+        if (state.succeeding == 0) {
+            state.refused = true;
+            throw std::bad_alloc{};
+        }
+        --state.succeeding;
     }
     if (void* p = std::malloc(size ? size : 1))
         return p;
@@ -69,18 +78,16 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace moxa {
 
-Allocation_watch::Allocation_watch(Mode mode) {
+Allocation_watch::Allocation_watch() {
     ++state.depth;
     state.count = 0;
     state.largest = 0;
-    state.refuse = mode == Mode::refuse;
 }
 Allocation_watch::~Allocation_watch() {
     --state.depth;
     state.fail_size = 0;
     state.fail_nth = 0;
     state.seen = 0;
-    state.refuse = false;
 }
 std::size_t Allocation_watch::count() const {
     return state.count;
@@ -93,6 +100,18 @@ void Allocation_watch::fail(std::size_t size, std::size_t nth) {
     state.fail_nth = nth;
     state.seen = 0;
 }
+Allocation_failure::Allocation_failure(std::size_t succeeding) {
+    state.failing = true;
+    state.succeeding = succeeding;
+    state.refused = false;
+}
+Allocation_failure::~Allocation_failure() {
+    state.failing = false;
+}
+bool Allocation_failure::refused() const {
+    return state.refused;
+}
+
 bool Allocation_watch::available() {
 #ifdef PELMOT_NO_ALLOCATION_WATCH
     return false;

@@ -1,7 +1,6 @@
 #pragma once
-// Counts the allocations this thread makes while a watch is alive, and can refuse all of them or make one
-// of them fail (operator new is replaced in allocation_watch.cpp for the test programs that link
-// pelmot_allocation_watch).
+// Counts the allocations this thread makes while a watch is alive, or makes them fail (operator new is
+// replaced in allocation_watch.cpp for the test programs that link pelmot_allocation_watch).
 
 #include <cstddef>
 
@@ -9,10 +8,7 @@ namespace moxa {
 
 class Allocation_watch {
 public:
-    /// `refuse`: each allocation the watch sees fails with std::bad_alloc (nothrow ones give null).
-    enum class Mode { count, refuse };
-
-    explicit Allocation_watch(Mode mode = Mode::count);
+    Allocation_watch();
     ~Allocation_watch();
     Allocation_watch(const Allocation_watch&) = delete;
     Allocation_watch& operator=(const Allocation_watch&) = delete;
@@ -25,6 +21,20 @@ public:
     /// While the watch lives, the nth allocation of exactly `size` bytes from now on this thread throws
     /// std::bad_alloc; the ones before and after it succeed.
     void fail(std::size_t size, std::size_t nth = 1);
+};
+
+/// While it lives, this thread's allocations throw std::bad_alloc (a nothrow one gives null) once the
+/// given number of them has succeeded: a test that raises the number step by step until nothing is
+/// refused meets every allocation of the code it runs.
+class Allocation_failure {
+public:
+    explicit Allocation_failure(std::size_t succeeding);
+    ~Allocation_failure();
+    Allocation_failure(const Allocation_failure&) = delete;
+    Allocation_failure& operator=(const Allocation_failure&) = delete;
+
+    /// Whether an allocation was refused since the failure began.
+    bool refused() const;
 };
 
 } // namespace moxa

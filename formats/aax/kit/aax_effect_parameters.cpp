@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "formats/aax/kit/aax_result.h"
+
 namespace {
 
 AAX_Result copy_text(const std::string& text, char* out, std::int32_t size) {
@@ -49,6 +51,8 @@ AAX_Result AAX_CEffectParameters::Initialize(AAX_IController* controller,
 
 AAX_Result AAX_CEffectParameters::Uninitialize() {
     mParameterManager.SetAutomationDelegate(&_local_automation);
+    // The host's controller may be gone once it has uninitialised the effect.
+    _controller = nullptr;
     return AAX_SUCCESS;
 }
 
@@ -97,9 +101,11 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID id, char*
     const AAX_IParameter* p = _find(id);
     if (!p)
         return AAX_ERROR_INVALID_PARAMETER_ID;
-    std::string value;
-    p->GetValueString(&value);
-    return copy_text(value, text, size);
+    return AAX_answer_without_exception([&] {
+        std::string value;
+        p->GetValueString(&value);
+        return copy_text(value, text, size);
+    });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* value) const {

@@ -25,6 +25,17 @@ private:
 
 } // namespace AAX::Exception
 
+/// Runs a call from the host so that no exception reaches it: one that leaves the call (memory ran out)
+/// is answered with AAX_ERROR_NULL_OBJECT, as the entry points answer one.
+template <class Call>
+AAX_Result AAX_answer_without_exception(Call&& call) noexcept {
+    try {
+        return call();
+    } catch (...) {
+        return AAX_ERROR_NULL_OBJECT;
+    }
+}
+
 /// Collects the results of a run of calls: every assigned result must be one of the accepted ones, or the
 /// assignment reports "AAX_CheckedResult - throwing <name>" and throws AAX::Exception::ResultError.
 class AAX_CheckedResult {

@@ -61,34 +61,38 @@ void Aax_gui::CreateViewContainer() {
     // Handed a container again after the last one took the window with it: the window is made anew.
     if (!_platform_view && !_make_window())
         return;
-    Aax_parameters* params = _params();
-
-    // The render alone fills the meter ring; the new window starts from the levels it sent last.
-    _meter_seed.clear();
-    if (params) {
-        const auto levels = params->render().last_sent_meters();
-        _meter_seed = {Set_meter{0, levels[0]}, Set_meter{1, levels[1]}};
-    }
-    _session.receiver.value = [params](std::uint32_t index) {
-        AAX_IParameter* p = nullptr;
-        if (!params || params->GetParameter(aax_param_id(index).c_str(), &p) != AAX_SUCCESS || !p)
-            return 0.0;
-        return p->GetNormalizedValue();
-    };
-    _session.receiver.meter = [this, params](Set_meter& update) {
-        if (!_meter_seed.empty()) {
-            update = _meter_seed.front();
-            _meter_seed.erase(_meter_seed.begin());
-            return true;
-        }
-        return params ? params->render().pop_meter(update) : false;
-    };
-    _session.receiver.action = [this, container, params](const Ui_action& action) {
-        dispatch_ui_action(*this, container, params, action);
-    };
-    for (std::uint32_t i = 0; i < _session.values.size(); ++i)
-        _session.values[i] = _session.receiver.value(i);
+    // Out of memory or threads part of the way: no window rather than half of one, and nothing thrown
+    // at the host.
     try {
+        Aax_parameters* params = _params();
+
+        // The render alone fills the meter ring; the new window starts from the levels it sent last. What
+        // the ring kept while no window read it is older than those, and would be shown first.
+        _meter_seed.clear();
+        if (params) {
+            params->render().drop_meters();
+            const auto levels = params->render().last_sent_meters();
+            _meter_seed = {Set_meter{0, levels[0]}, Set_meter{1, levels[1]}};
+        }
+        _session.receiver.value = [params](std::uint32_t index) {
+            AAX_IParameter* p = nullptr;
+            if (!params || params->GetParameter(aax_param_id(index).c_str(), &p) != AAX_SUCCESS || !p)
+                return 0.0;
+            return p->GetNormalizedValue();
+        };
+        _session.receiver.meter = [this, params](Set_meter& update) {
+            if (!_meter_seed.empty()) {
+                update = _meter_seed.front();
+                _meter_seed.erase(_meter_seed.begin());
+                return true;
+            }
+            return params ? params->render().pop_meter(update) : false;
+        };
+        _session.receiver.action = [this, container, params](const Ui_action& action) {
+            dispatch_ui_action(*this, container, params, action);
+        };
+        for (std::uint32_t i = 0; i < _session.values.size(); ++i)
+            _session.values[i] = _session.receiver.value(i);
         _tasks->set_ui_thread(std::this_thread::get_id());
         // Shown before the window is parented: the first frame must already belong to this view.
         _editor->on_gui_show(

@@ -2,6 +2,7 @@
 // The GUI side of one instance: the editor's window inside the host's view container, the per-frame
 // editor work, and the editor's gestures carried out on the host's parameters.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -43,6 +44,7 @@ public:
 
     /// For tests: what the editor shows.
     const Shown_values& cached_values() const { return _session.values; }
+    const std::array<Meter_state, 2>& meter_states() const { return _session.meters; }
     bool has_window() const { return _platform_view != nullptr; }
     void* window() const { return _platform_view ? _platform_view->window() : nullptr; }
 

@@ -29,13 +29,13 @@ void AAX_CMonolithicParameters::AddSynchronizedParameter(const AAX_IParameter& p
 
 AAX_Result AAX_CMonolithicParameters::UpdateParameterNormalizedValue(AAX_CParamID id, double value,
                                                                      AAX_EUpdateSource source) {
-    const AAX_Result r = AAX_CEffectParameters::UpdateParameterNormalizedValue(id, value, source);
-    if (r != AAX_SUCCESS)
-        return r;
-    AAX_IParameter* p = mParameterManager.GetParameterByID(id);
-    if (p && mSynchronizedParameters.count(p->Identifier()) != 0)
-        mDirtyParameters.insert(p);
-    return r;
+    return AAX_answer_without_exception([&] {
+        // Marked before its value changes: a change that cannot be queued for the render changes nothing.
+        AAX_IParameter* p = mParameterManager.GetParameterByID(id);
+        if (p && mSynchronizedParameters.count(p->Identifier()) != 0)
+            mDirtyParameters.insert(p);
+        return AAX_CEffectParameters::UpdateParameterNormalizedValue(id, value, source);
+    });
 }
 
 AAX_Result AAX_CMonolithicParameters::GenerateCoefficients() {

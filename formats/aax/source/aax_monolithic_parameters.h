@@ -54,7 +54,7 @@ public:
     AAX_CMonolithicParameters();
     ~AAX_CMonolithicParameters() override;
 
-    /// [main thread]
+    /// [main thread] AAX_ERROR_NULL_OBJECT, and the value unchanged, when memory runs out.
     AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double value,
                                               AAX_EUpdateSource source) override;
     /// [main thread] Also frees what the render handed back, so a host that never calls the timer

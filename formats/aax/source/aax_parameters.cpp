@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "formats/aax/kit/aax_result.h"
 #include "formats/aax/source/aax_host_params.h"
 #include "formats/aax/source/aax_param_id.h"
 #include "formats/aax/source/aax_state_chunk.h"
@@ -18,15 +19,17 @@ Aax_parameters::Aax_parameters() {
 Aax_parameters::~Aax_parameters() = default;
 
 AAX_Result Aax_parameters::EffectInit() {
-    add_host_parameters(*this);
-    float rate = 0;
-    if (AAX_IController* controller = Controller())
-        controller->GetSampleRate(&rate);
-    if (!_render.prepare(rate))
-        return AAX_ERROR_INVALID_ARGUMENT;
-    if (AAX_IController* controller = Controller())
-        controller->SetSignalLatency(_render.latency());
-    return AAX_SUCCESS;
+    return AAX_answer_without_exception([this] {
+        add_host_parameters(*this);
+        float rate = 0;
+        if (AAX_IController* controller = Controller())
+            controller->GetSampleRate(&rate);
+        if (!_render.prepare(rate))
+            return AAX_ERROR_INVALID_ARGUMENT;
+        if (AAX_IController* controller = Controller())
+            controller->SetSignalLatency(_render.latency());
+        return AAX_SUCCESS;
+    });
 }
 
 AAX_Result Aax_parameters::NotificationReceived(AAX_CTypeID type, const void* data, std::uint32_t size) {

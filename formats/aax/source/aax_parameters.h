@@ -41,7 +41,8 @@ public:
 
 protected:
     /// The host's parameters, the engine prepared at the host's rate and the latency reported. Without a
-    /// usable rate it answers AAX_ERROR_INVALID_ARGUMENT and the render renders nothing.
+    /// usable rate it answers AAX_ERROR_INVALID_ARGUMENT and the render renders nothing; when memory runs
+    /// out, AAX_ERROR_NULL_OBJECT. Either way no latency is reported.
     AAX_Result EffectInit() override;
 
 private:

@@ -112,6 +112,11 @@ bool Aax_render::pop_meter(Set_meter& update) {
     return m.has_value();
 }
 
+void Aax_render::drop_meters() {
+    while (_meters.pop()) {
+    }
+}
+
 std::array<double, 2> Aax_render::last_sent_meters() const {
     return {_last_sent_shared[0].load(std::memory_order_relaxed),
             _last_sent_shared[1].load(std::memory_order_relaxed)};

@@ -34,7 +34,7 @@ public:
     Aax_render();
 
     /// [main thread, before rendering] Prepares the engine and the cross-fade; false, and nothing prepared,
-    /// for a rate that is not a positive number.
+    /// for a rate the engine does not run at (`Plug_dsp::supports_rate`).
     bool prepare(float sample_rate);
     bool prepared() const { return _prepared; }
     /// The engine's latency in samples after prepare.
@@ -58,6 +58,8 @@ public:
     void push_ui_action(const Ui_action& action);
     /// [UI thread, the only consumer] One meter update from the render.
     bool pop_meter(Set_meter& update);
+    /// [UI thread, the only consumer] Drops the meter updates that wait in the ring.
+    void drop_meters();
     /// [any thread] The meter values the render sent last (input, output).
     std::array<double, 2> last_sent_meters() const;
 

@@ -58,13 +58,13 @@ TEST(LatestValues, AValueThatCannotBeStoredLeavesTheRotationWhole) {
     Cache cache{};
     latest.publish(1, 0.25);
     {
-        Allocation_watch refuse(Allocation_watch::Mode::refuse);
+        Allocation_failure refuse(0);
         EXPECT_THROW(latest.publish(2, 0.5), std::bad_alloc);
     }
     latest.take(cache);
     EXPECT_EQ(cache, (Cache{0, 0.25, 0, 0, 0})) << "the waiting map is still the reader's to take";
     {
-        Allocation_watch refuse(Allocation_watch::Mode::refuse);
+        Allocation_failure refuse(0);
         EXPECT_THROW(latest.publish(3, 0.75), std::bad_alloc);
     }
     latest.take(cache);

@@ -10,6 +10,7 @@
 #include "formats/aax/kit/aax_entry.h"
 #include "formats/aax/kit/aax_parameter.h"
 #include "formats/aax/kit/aax_result.h"
+#include "tests/support/allocation_watch.h"
 #include "tests/support/comma_locale.h"
 
 namespace {
@@ -152,6 +153,65 @@ TEST(Registration, AFailedDescriptionEndsRegistrationWithItsResultAndIsReported)
 
     describe_mode = Describe::good;
     EXPECT_EQ(ACFRegisterPlugin(&plugin), AAX_SUCCESS);
+}
+
+/// A host that gives a rate and takes everything else.
+class Host_controller : public AAX_IController {
+public:
+    AAX_Result GetSampleRate(float* rate) const override {
+        *rate = 48000;
+        return AAX_SUCCESS;
+    }
+    AAX_Result SetSignalLatency(std::int32_t) override { return AAX_SUCCESS; }
+    AAX_Result PostPacket(AAX_CFieldIndex, const void*, std::uint32_t) override { return AAX_SUCCESS; }
+};
+
+/// One parameter shown as a number with a unit, in a text too long to be kept without allocating.
+class Gain_effect : public AAX_CEffectParameters {
+protected:
+    AAX_Result EffectInit() override {
+        return mParameterManager.AddParameter(new AAX_CParameter<double>(
+            "gain", "Gain", 12.5, AAX_CStateTaperDelegate<double>(0, 100),
+            AAX_CUnitDisplayDelegateDecorator<double>(AAX_CNumberDisplayDelegate<double, 1, 1>(),
+                                                      "decibels of gain, or so"),
+            true));
+    }
+};
+
+TEST(EffectParameters, UninitializeLetsGoOfTheController) {
+    Host_controller controller;
+    Gain_effect effect;
+    ASSERT_EQ(effect.Initialize(&controller, nullptr), AAX_SUCCESS);
+    ASSERT_EQ(effect.Controller(), &controller);
+    EXPECT_EQ(effect.Uninitialize(), AAX_SUCCESS);
+    EXPECT_EQ(effect.Controller(), nullptr) << "the host's controller may be gone after Uninitialize";
+}
+
+TEST(EffectParameters, AValueTextWithoutMemoryIsAnErrorAndNoException) {
+    if (!moxa::Allocation_watch::available())
+        GTEST_SKIP() << "allocations cannot be refused under this sanitizer";
+    Host_controller controller;
+    Gain_effect effect;
+    ASSERT_EQ(effect.Initialize(&controller, nullptr), AAX_SUCCESS);
+    // Each run refuses one more of the call's allocations than the last let through, until none is.
+    for (std::size_t succeeding = 0;; ++succeeding) {
+        ASSERT_LT(succeeding, 100u) << "the call never ran without a refusal";
+        char text[64] = "unchanged";
+        AAX_Result result = AAX_SUCCESS;
+        bool refused = false;
+        {
+            const moxa::Allocation_failure failure(succeeding);
+            result = effect.GetParameterValueString("gain", text, sizeof text);
+            refused = failure.refused();
+        }
+        if (!refused) {
+            EXPECT_EQ(result, AAX_SUCCESS);
+            EXPECT_STREQ(text, "12.5 decibels of gain, or so");
+            EXPECT_GT(succeeding, 0u) << "the text is made without allocating: nothing was tried";
+            break;
+        }
+        EXPECT_EQ(result, AAX_ERROR_NULL_OBJECT) << "with " << succeeding << " allocations let through";
+    }
 }
 
 TEST(Parameter, TypedAccessSucceedsOnlyForItsOwnType) {

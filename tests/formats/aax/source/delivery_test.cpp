@@ -7,6 +7,7 @@
 
 #include "formats/aax/kit/aax_assert.h"
 #include "tests/formats/aax/source/aax_test_effect.h"
+#include "tests/support/allocation_watch.h"
 
 namespace moxa::testing {
 namespace {
@@ -87,6 +88,40 @@ TEST_F(Delivery, TwoChangesBeforeOneGenerationSendTheLaterValue) {
     context.render(controller);
     ASSERT_EQ(effect.renders[0].size(), 1u);
     EXPECT_EQ(effect.renders[0][0].identifier, slam);
+    EXPECT_DOUBLE_EQ(effect.renders[0][0].value, 50.0);
+}
+
+TEST_F(Delivery, AChangeWithoutMemoryIsAnErrorThatChangesNothing) {
+    if (!Allocation_watch::available())
+        GTEST_SKIP() << "allocations cannot be refused under this sanitizer";
+    const auto host_value = [this] {
+        double v = -1;
+        effect.GetParameterNormalizedValue(slam, &v);
+        return v;
+    };
+    const double before = host_value();
+    // Each run refuses one more of the call's allocations than the last let through, until none is.
+    for (std::size_t succeeding = 0;; ++succeeding) {
+        ASSERT_LT(succeeding, 100u) << "the call never ran without a refusal";
+        AAX_Result result = AAX_SUCCESS;
+        bool refused = false;
+        {
+            const Allocation_failure failure(succeeding);
+            result = effect.UpdateParameterNormalizedValue(slam, 0.5, AAX_eUpdateSource_Parameter);
+            refused = failure.refused();
+        }
+        if (!refused) {
+            EXPECT_EQ(result, AAX_SUCCESS);
+            EXPECT_GT(succeeding, 0u) << "the change allocates nothing: nothing was tried";
+            break;
+        }
+        EXPECT_EQ(result, AAX_ERROR_NULL_OBJECT) << "with " << succeeding << " allocations let through";
+        EXPECT_EQ(host_value(), before) << "the host was answered with an error, yet the value changed";
+    }
+    // The change that went through reaches the render.
+    effect.GenerateCoefficients();
+    context.render(controller);
+    ASSERT_EQ(effect.renders[0].size(), 1u);
     EXPECT_DOUBLE_EQ(effect.renders[0][0].value, 50.0);
 }
 

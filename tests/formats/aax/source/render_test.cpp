@@ -1,6 +1,7 @@
 // The render: values in, engine and cross-fade over the host's buffers, meters out.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -94,16 +95,24 @@ struct Render : ::testing::Test {
 };
 
 TEST_F(Render, HostValuesReachTheEngineByIdentifierAndType) {
-    Value_pair noise("0x00000002", new AAX_CParameterValue<double>("0x00000002", 37.5));
+    Value_pair slam("0x00000001", new AAX_CParameterValue<double>("0x00000001", 37.5));
     Value_pair grade("0x00000004", new AAX_CParameterValue<std::int32_t>("0x00000004", 3));
-    Value_pair unknown("0x00000007", new AAX_CParameterValue<double>("0x00000007", 1.0));
-    Value_pair bad("0xzz", new AAX_CParameterValue<double>("0xzz", 1.0));
     Value_pair drive_float("0x00000003", new AAX_CParameterValue<float>("0x00000003", 5.0f));
+    // Identifiers of no product parameter, between the others: misread, each would move Enabled (0) or
+    // Noise (2) off its default, and a render that stopped at one would miss the values after it.
+    std::vector<std::unique_ptr<Value_pair>> skipped;
+    for (const char* id : {"0x00000007", "0x00000005", "0x100000002", "0x00000002z", "0xzz", "0x"})
+        skipped.push_back(std::make_unique<Value_pair>(id, new AAX_CParameterValue<double>(id, 0.5)));
+    std::vector<const TParamValPair*> pairs{&slam.pair};
+    for (const auto& p : skipped)
+        pairs.push_back(&p->pair);
+    pairs.push_back(&grade.pair);
+    pairs.push_back(&drive_float.pair);
     Buffers b(2, 64);
-    run(b, {&noise.pair, &grade.pair, &unknown.pair, &bad.pair, &drive_float.pair});
-    EXPECT_EQ(render.engine().smoother(2).target, 37.5f);
-    EXPECT_EQ(render.engine().smoother(4).target, 3.0f);
-    EXPECT_EQ(render.engine().smoother(3).target, 0.0f); // a float reads as none of the three
+    run(b, pairs);
+    const std::array<float, 5> targets{1.0f, 37.5f, 0.0f, 0.0f, 3.0f}; // a float reads as none of the three
+    for (std::uint32_t id = 0; id < targets.size(); ++id)
+        EXPECT_EQ(render.engine().smoother(id).target, targets[id]) << "parameter " << id;
 }
 
 TEST_F(Render, MasterBypassFadesToTheDelayedInputAndBack) {

@@ -237,7 +237,8 @@ TEST_F(State_chunk, AMissingModelEntryLeavesTheParametersRestoredButNotTheModelO
 }
 
 TEST_F(State_chunk, ModelEntriesByTypeFirstKeyWinning) {
-    AAX_CChunkDataParser c = chunk_with(5, {}, "b:0,i:1,d:2,s:3,u:7,i:1");
+    // "i" again as a bool, which would read the int -3 as false.
+    AAX_CChunkDataParser c = chunk_with(5, {}, "b:0,i:1,d:2,s:3,u:7,i:0");
     c.AddInt32("b", 2);
     c.AddInt32("i", -3);
     c.AddDouble("d", 0.5);
