@@ -31,8 +31,10 @@ void Detector::set_times(double attack_ms, double release_ms) {
     attack_ms_ = attack_ms;
     release_ms_ = release_ms;
     const double top = std::min(double(sample_rate_ * 0.5f), 0.49 * double(sample_rate_));
-    const double fa = std::clamp(1.0 / (attack_ms * double(0.001f)), 1.0, top);
-    const double fr = std::clamp(1.0 / (release_ms * double(0.001f)), 1.0, top);
+    // Below 2 Hz the ceiling lies under the floor of 1 Hz: then the ceiling wins.
+    auto cutoff = [top](double ms) { return std::min(std::max(1.0 / (ms * double(0.001f)), 1.0), top); };
+    const double fa = cutoff(attack_ms);
+    const double fr = cutoff(release_ms);
     attack_.set(fa, 0.5);
     release_.set(fr, 0.5);
 }

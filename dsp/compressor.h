@@ -55,6 +55,9 @@ public:
     Registers registers() const;
     void keep(const Registers& r);
 
+    const zpk::Svf& attack_follower() const { return attack_; }
+    const zpk::Svf& release_follower() const { return release_; }
+
 private:
     float sample_rate_ = 48000.0f;
     zpk::Svf attack_{};

@@ -480,6 +480,22 @@ TEST(Compressor, GainCurveIsOneAtTheLowerKneeAndContinuousAtTheUpper) {
     EXPECT_NEAR(below, above, 1e-6);
 }
 
+TEST(Compressor, DetectorCutoffsStayBelowHalfTheRateAtAnyRate) {
+    // Below 2 Hz the ceiling lies under the 1 Hz floor; the ceiling wins.
+    for (float rate : {0.5f, 1.5f, 2.0f, 2.1f, 1000.0f, 48000.0f}) {
+        const double top = std::min(double(rate * 0.5f), 0.49 * double(rate));
+        for (double ms : {0.01, 0.5, 40.0, 1000.0, 2000.0, 1e6}) {
+            Detector d;
+            d.prepare(rate);
+            d.set_times(ms, ms);
+            for (const zpk::Svf* f : {&d.attack_follower(), &d.release_follower()}) {
+                EXPECT_LE(f->cutoff.left(), top) << rate << " Hz, " << ms << " ms";
+                EXPECT_GE(f->cutoff.left(), std::min(1.0, top)) << rate << " Hz, " << ms << " ms";
+            }
+        }
+    }
+}
+
 TEST(Compressor, DryPassesTheInputAndSilenceStaysSilent) {
     auto c = compressor_with(0.5, 0.0);
     for (int i = 0; i < 1000; ++i) {
