@@ -119,6 +119,12 @@ struct Tracing_delay {
     void process(float64x2* x, std::size_t n);
 
 private:
+    /// Writes the modulation of the input x into the ring.
+    void _modulate(float64x2 x) {
+        const double m = tilt.process((x.left() + x.right()) * 0.5 * input_scale);
+        modulation[std::size_t(modulation_position) & modulation_mask] = m * tilt.overall_gain;
+        --modulation_position;
+    }
     double _modulation_at(std::int64_t back) const {
         return modulation[std::size_t(modulation_position + 1 + back) & modulation_mask];
     }
@@ -143,6 +149,12 @@ struct Wow_lfo {
 
     void prepare(float rate);
     double process();
+    /// Moves every state on as n calls of process would, without their output.
+    void skip(std::size_t n);
+
+private:
+    /// The jitter's next value: a draw, the sample and hold, the lowpass.
+    double _jitter_step();
 };
 
 class Vinyl_sim {
