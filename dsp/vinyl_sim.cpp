@@ -260,11 +260,28 @@ void Tracing_delay::prepare(float rate) {
     fixed_fraction_ = -1.0;
 }
 
+void Tracing_delay::_modulate(const float64x2* x, std::size_t n) {
+    std::array<double, max_run> m;
+    while (n > 0) {
+        const std::size_t len = std::min(n, max_run);
+        for (std::size_t i = 0; i < len; ++i)
+            m[i] = (x[i].left() + x[i].right()) * 0.5 * input_scale;
+        tilt.process(m.data(), len);
+        for (std::size_t i = 0; i < len; ++i) {
+            modulation[std::size_t(modulation_position) & modulation_mask] = m[i] * tilt.overall_gain;
+            --modulation_position;
+        }
+        x += len;
+        n -= len;
+    }
+}
+
 void Tracing_delay::process(float64x2* x, std::size_t n) {
     const double rate = sample_rate;
     if (depth.at_rest(depth_target) && depth.y == 0.0) {
         // Unmodulated: a fixed 0.67 ms read. The modulation runs on, so that a depth set later finds
         // it as if it had always been read.
+        _modulate(x, n);
         const double d = double(0.67f) * double(0.001f) * rate;
         const std::int64_t whole = std::int64_t(d);
         const double fraction = d - double(whole);
@@ -276,7 +293,6 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
         float64x2 w = integrator.state, previous = differentiator.state;
         zpk::Lanczos_delay::Cursor line = integrated.cursor();
         for (std::size_t i = 0; i < n; ++i) {
-            _modulate(x[i]);
             w = x[i] / rate + leak * w;
             line.write(w);
             const float64x2 v = line.read(whole + 1, fixed_weights_);
@@ -295,7 +311,7 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const double dep = depth.process(depth_target);
         const float64x2 iv = integrator.integrate(x[i]);
-        _modulate(x[i]);
+        _modulate(&x[i], 1);
         line.write(iv);
         const double s0 = _modulation_at(back);
         const double w = s0 + (_modulation_at(back + 1) - s0) * between;
@@ -345,12 +361,10 @@ double Wow_lfo::process() {
     return ((1.0 - shape) * a + shape * double(0.11f) * f) * (1.0 - jitter_share) + jitter_share * j;
 }
 
-void Wow_lfo::skip(std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        wow.advance();
-        flutter.advance();
-        _jitter_step();
-    }
+void Wow_lfo::skip() {
+    wow.advance();
+    flutter.advance();
+    _jitter_step();
 }
 
 // The stage
@@ -418,8 +432,14 @@ void Vinyl_sim::_run(float64x2* x, std::size_t n) {
     if (wow_depth_.at_rest(params_.wow_depth) && wow_depth_.y == 0.0) {
         // No wow: a plain 3-sample read. The oscillators and the jitter move on without their
         // output, so that a depth set later finds them where they would be had they run.
-        wow_line_.process(x, n, 1, still_wow_weights_);
-        wow_lfo_.skip(n);
+        // (One loop, so that the reads and the jitter's lowpass, each a chain of its own, overlap.)
+        zpk::Lanczos_delay::Cursor line = wow_line_.cursor();
+        for (std::size_t i = 0; i < n; ++i) {
+            line.write(x[i]);
+            x[i] = line.read(1, still_wow_weights_);
+            wow_lfo_.skip();
+        }
+        wow_line_.keep(line);
     } else {
         const double span = double(sample_rate_ * 0.016f);
         zpk::Lanczos_delay::Cursor line = wow_line_.cursor();

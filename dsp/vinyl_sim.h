@@ -119,12 +119,8 @@ struct Tracing_delay {
     void process(float64x2* x, std::size_t n);
 
 private:
-    /// Writes the modulation of the input x into the ring.
-    void _modulate(float64x2 x) {
-        const double m = tilt.process((x.left() + x.right()) * 0.5 * input_scale);
-        modulation[std::size_t(modulation_position) & modulation_mask] = m * tilt.overall_gain;
-        --modulation_position;
-    }
+    /// Writes the modulation of the n inputs x into the ring.
+    void _modulate(const float64x2* x, std::size_t n);
     double _modulation_at(std::int64_t back) const {
         return modulation[std::size_t(modulation_position + 1 + back) & modulation_mask];
     }
@@ -149,8 +145,8 @@ struct Wow_lfo {
 
     void prepare(float rate);
     double process();
-    /// Moves every state on as n calls of process would, without their output.
-    void skip(std::size_t n);
+    /// Moves every state on as a call of process would, without its output.
+    void skip();
 
 private:
     /// The jitter's next value: a draw, the sample and hold, the lowpass.
