@@ -382,6 +382,56 @@ TEST(Engine, SurvivesHostileInputAndAutomationAndRecoversAtEveryRate) {
     }
 }
 
+TEST(Engine, PreparedAgainKeepsTheTargetsEndsTheMotionAndClearsTheDryPath) {
+    // Mid-flight: settings gliding, the power switch mid-fade, loud input in the dry path.
+    auto moved = [](bool enabled) {
+        auto dsp = prepared(48000.0f);
+        Stereo loud(300, 0.9f, -0.9f), out(300);
+        float meters[2] = {};
+        run_engine(*dsp, loud, out, 300, meters);
+        dsp->set_param(1, 70.0f);
+        dsp->set_param(3, 20.0f);
+        dsp->set_param(4, 2.0f);
+        dsp->set_param(0, enabled ? 1.0f : 0.0f);
+        run_engine(*dsp, loud, out, 300, meters, 0, 200);
+        EXPECT_GT(dsp->smoother(1).remaining, 0);
+        dsp->prepare(96000.0f);
+        return dsp;
+    };
+    const float targets[] = {1.0f, 70.0f, 0.0f, 20.0f, 2.0f};
+    auto dsp = moved(true);
+    EXPECT_EQ(dsp->sample_counter(), 0u);
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(dsp->smoother(i).target, targets[i]) << i;
+        EXPECT_EQ(dsp->smoother(i).current, targets[i]) << i;
+        EXPECT_EQ(dsp->smoother(i).remaining, 0) << i;
+    }
+    // It then sounds as an engine given the same settings before its first prepare.
+    auto fresh = std::make_unique<hrvn::Plug_dsp>();
+    for (std::uint32_t i = 0; i < 5; ++i)
+        fresh->set_param(i, targets[i]);
+    fresh->prepare(96000.0f);
+    Stereo in(3000), a(3000), b(3000);
+    for (std::size_t i = 0; i < in.left.size(); ++i) {
+        in.left[i] = float(0.5 * std::sin(0.03 * double(i)));
+        in.right[i] = float(0.2 * std::sin(0.011 * double(i)));
+    }
+    float meters[2] = {};
+    run_engine(*dsp, in, a, 256, meters);
+    run_engine(*fresh, in, b, 256, meters);
+    for (std::size_t i = 0; i < in.left.size(); ++i) {
+        ASSERT_EQ(a.left[i], b.left[i]) << i;
+        ASSERT_EQ(a.right[i], b.right[i]) << i;
+    }
+    // Switched off mid-fade, it is off at once, and the dry path holds none of the loud input.
+    auto off = moved(false);
+    EXPECT_EQ(off->enable_ramp().current, 0.0f);
+    Stereo silence(1000), out(1000, 9.0f, 9.0f);
+    run_engine(*off, silence, out, 256, meters);
+    for (std::size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
+}
+
 TEST(Engine, RefusesRatesOutsideItsRangeAndChangesNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
