@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,48 @@ void engine_silence(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(block));
 }
 BENCHMARK(engine_silence);
+
+/// A mono instance as the adapters run it: the engine unless the cross-fade is fully bypassed, then
+/// the cross-fade. Bypassed, once its fade is over, it should cost next to nothing.
+void engine_mono(benchmark::State& state, bool bypassed) {
+    constexpr float rate = 48000.0f;
+    auto dsp = std::make_unique<hrvn::Plug_dsp>();
+    dsp->prepare(rate);
+    pelmot_bench::apply_settings(*dsp);
+    hrvn::Bypass_xfade xfade;
+    xfade.prepare(rate);
+    xfade.set_latency(std::uint32_t(dsp->latency_samples()));
+    xfade.set_bypass(bypassed);
+    const std::vector<float> music = pelmot_bench::music(rate, 1 << 16)[0];
+    std::vector<float> out(block);
+    float* outs[1] = {out.data()};
+    float meters[2] = {};
+    std::size_t pos = 0;
+    auto run_block = [&] {
+        if (pos + block > music.size())
+            pos = 0;
+        float* ins[1] = {const_cast<float*>(music.data()) + pos};
+        if (!xfade.fully_bypassed()) {
+            hrvn::Process_block b;
+            b.inputs = {ins, 1};
+            b.outputs = {outs, 1};
+            b.sample_count = std::int64_t(block);
+            b.meters = {meters, 2};
+            dsp->process(b);
+        }
+        xfade.process({ins, 1}, {outs, 1}, std::int64_t(block));
+        pos += block;
+    };
+    for (std::size_t i = 0; i < std::size_t(rate / block); ++i) // a second: the fade is over
+        run_block();
+    for (auto _ : state) {
+        run_block();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(block));
+}
+BENCHMARK_CAPTURE(engine_mono, running_48k, false);
+BENCHMARK_CAPTURE(engine_mono, bypassed_48k, true);
 
 /// A stage's input: the music, as pairs.
 std::vector<wvx::float64x2> pairs(float rate) {

@@ -49,14 +49,21 @@ void Bypass_xfade::prepare(float sample_rate) {
     }
 }
 
+bool Bypass_xfade::_settled() const {
+    return std::all_of(ramps_.begin(), ramps_.begin() + channels_,
+                       [](const Ramp& r) { return r.remaining == 0; });
+}
+
 bool Bypass_xfade::fully_bypassed() const {
-    return bypassed_ && ramps_[0].remaining == 0 && ramps_[1].remaining == 0;
+    return bypassed_ && _settled();
 }
 
 void Bypass_xfade::process(const Channel_span& input, const Channel_span& output, std::int64_t n) {
     if (input.channels == nullptr || output.channels == nullptr || n <= 0)
         return;
     const std::int64_t channels = std::min<std::int64_t>({input.count, output.count, 2});
+    if (channels < 1)
+        return;
     for (std::int64_t c = 0; c < channels; ++c)
         if (input.channels[c] == nullptr || output.channels[c] == nullptr)
             return;
@@ -66,7 +73,8 @@ void Bypass_xfade::process(const Channel_span& input, const Channel_span& output
     if (rings_[0].samples.empty())
         return; // set_latency has not run
 
-    const bool idle = !bypassed_ && ramps_[0].remaining == 0 && ramps_[1].remaining == 0;
+    channels_ = channels;
+    const bool idle = !bypassed_ && _settled();
     for (std::int64_t c = 0; c < channels; ++c) {
         Ring& ring = rings_[std::size_t(c)];
         Ramp& ramp = ramps_[std::size_t(c)];

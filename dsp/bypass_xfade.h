@@ -21,7 +21,8 @@ public:
     /// [audio thread] `input` is the host's unprocessed input, `output` the engine's output,
     /// overwritten in place. A null channel pointer makes the call do nothing.
     void process(const Channel_span& input, const Channel_span& output, std::int64_t sample_count);
-    /// [audio thread] Bypassed and no fade running: the adapters skip the engine.
+    /// [audio thread] Bypassed and no fade running on the channels the last block had: the adapters
+    /// skip the engine.
     bool fully_bypassed() const;
 
     bool bypassed() const { return bypassed_; }
@@ -44,8 +45,12 @@ private:
         std::int32_t remaining = 0;
     };
 
+    /// No fade running on a channel in use; a mono instance never ticks the second ramp.
+    bool _settled() const;
+
     bool bypassed_ = false;
     std::uint32_t latency_ = 0;
+    std::int64_t channels_ = 2; // of the last block processed
     std::array<Ring, 2> rings_{};
     std::array<Ramp, 2> ramps_{};
 };

@@ -31,8 +31,10 @@ void Detector::set_times(double attack_ms, double release_ms) {
     attack_ms_ = attack_ms;
     release_ms_ = release_ms;
     const double top = std::min(double(sample_rate_ * 0.5f), 0.49 * double(sample_rate_));
-    const double fa = std::clamp(1.0 / (attack_ms * double(0.001f)), 1.0, top);
-    const double fr = std::clamp(1.0 / (release_ms * double(0.001f)), 1.0, top);
+    // Below 2 Hz the ceiling lies under the floor of 1 Hz: then the ceiling wins.
+    auto cutoff = [top](double ms) { return std::min(std::max(1.0 / (ms * double(0.001f)), 1.0), top); };
+    const double fa = cutoff(attack_ms);
+    const double fr = cutoff(release_ms);
     attack_.set(fa, 0.5);
     release_.set(fr, 0.5);
 }
@@ -95,18 +97,9 @@ void Compressor::set_envelope_times(double attack_ms, double release_ms) {
 }
 
 namespace {
-// The knee values depend on the amount alone; these parts of them on nothing.
-const double log2_knee_span = zpk::fast_log2(Compressor::knee_high - Compressor::knee_low);
+// The upper segment at the upper knee: the same for every exponent, since K2 / K2 = 1.
 const double upper_at_knee = Compressor::upper_segment(Compressor::knee_high, 0.0);
 } // namespace
-
-double Compressor::lower_segment(double level, double lower_exponent, double ratio) {
-    return zpk::fast_pow(level - knee_low, lower_exponent) / ratio + knee_low;
-}
-
-double Compressor::upper_segment(double level, double upper_exponent) {
-    return zpk::fast_pow(level / knee_high, upper_exponent);
-}
 
 void Compressor::_set_curve(double am) {
     if (curve_valid_ && am == curve_amount_)
@@ -122,8 +115,8 @@ void Compressor::_set_curve(double am) {
                : r <= 8.0  ? (r - 4.0) * 0.75 + 4.0
                : r <= 32.0 ? (r - 8.0) * 0.5625 + 7.0
                            : (r - 32.0) * 0.421875 + 20.5;
-    // lower_segment(K2) / upper_segment(K2), where K2 / K2 = 1 makes the upper segment a constant.
-    c.knee_factor = (zpk::fast_exp2(c.lower * log2_knee_span) / c.ratio + knee_low) / upper_at_knee;
+    // lower_segment(K2) / upper_segment(K2).
+    c.knee_factor = lower_segment(knee_high, c.lower, c.ratio) / upper_at_knee;
 }
 
 void Compressor::process(float64x2* x, std::size_t n) {
@@ -172,7 +165,7 @@ Curve_pair curve_pair(float64x2 am) {
 
 Upper_pair upper_pair(float64x2 am, const Curve_pair& c) {
     return {double(0.1f) - double(0.2f) * am,
-            (zpk::fast_exp2(c.lower * log2_knee_span) / c.ratio + Compressor::knee_low) / upper_at_knee};
+            Compressor::lower_segment<float64x2>(Compressor::knee_high, c.lower, c.ratio) / upper_at_knee};
 }
 
 } // namespace
@@ -263,8 +256,10 @@ void Compressor::_run(float64x2* x, const float64x2* gains, std::size_t n) {
     // itself gives exactly: (0 / ratio + k1) / k1.
     auto middle = [&](float64x2 e) {
         const float64x2 em = wvx::max(e, k1);
-        return (zpk::fast_pow(em - k1, float64x2{c.lower}) / c.ratio + k1) / em;
+        return lower_segment<float64x2>(em, c.lower, c.ratio) / em;
     };
+    // The upper segment's gain from its power.
+    auto upper = [&](float64x2 power, float64x2 e) { return (power / e) * c.knee_factor; };
 
     if (!upper_needed) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -276,19 +271,19 @@ void Compressor::_run(float64x2* x, const float64x2* gains, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         curve_at(i);
         const float64x2 e = levels[i];
-        // One power per lane: the middle segment below the upper knee, the upper segment above it.
+        // The middle segment below the upper knee, the upper segment above it.
         const wvx::mask64x2 below_k2 = wvx::less(e, k2);
         if (wvx::all(below_k2)) {
             apply(i, middle(e));
-            continue;
+        } else if (!wvx::any(below_k2)) {
+            apply(i, upper(upper_segment<float64x2>(e, c.upper), e));
+        } else {
+            // The lanes on either side: one power per lane, of its own segment's base and exponent.
+            const float64x2 em = wvx::max(e, k1);
+            const float64x2 pw = zpk::fast_pow(select(below_k2, em - k1, e / k2),
+                                               select(below_k2, float64x2{c.lower}, float64x2{c.upper}));
+            apply(i, select(below_k2, lower_from_power<float64x2>(pw, c.ratio) / em, upper(pw, e)));
         }
-        const float64x2 em = wvx::max(e, k1);
-        const float64x2 base = select(below_k2, em - k1, e / k2);
-        const float64x2 exponent = select(below_k2, float64x2{c.lower}, float64x2{c.upper});
-        const float64x2 pw = zpk::fast_pow(base, exponent);
-        const float64x2 mid = (pw / c.ratio + k1) / em;
-        const float64x2 upper = (pw / e) * c.knee_factor;
-        apply(i, select(below_k2, mid, upper));
     }
 }
 

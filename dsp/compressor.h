@@ -3,6 +3,7 @@
 // blends a peak follower with a two-filter detector.
 
 #include "dsp/biquad.h"
+#include "dsp/fast_math.h"
 #include "dsp/float64x2.h"
 #include "dsp/one_pole.h"
 #include "dsp/svf.h"
@@ -55,6 +56,9 @@ public:
     Registers registers() const;
     void keep(const Registers& r);
 
+    const zpk::Svf& attack_follower() const { return attack_; }
+    const zpk::Svf& release_follower() const { return release_; }
+
 private:
     float sample_rate_ = 48000.0f;
     zpk::Svf attack_{};
@@ -77,9 +81,22 @@ public:
     }
     void process(float64x2* x, std::size_t n);
 
-    /// The gain curve's two parts at the knee, for a ratio R and lower exponent L.
-    static double lower_segment(double level, double lower_exponent, double ratio);
-    static double upper_segment(double level, double upper_exponent);
+    /// The gain curve's two parts at the knee, for a ratio R and lower exponent L; T is double or a
+    /// pair. Processing takes the middle part of the curve as lower_segment(E) / E, the upper as
+    /// upper_segment(E) / E times lower_segment(K2) / upper_segment(K2).
+    template <class T>
+    static T lower_segment(T level, T lower_exponent, T ratio) {
+        return lower_from_power(zpk::fast_pow(level - knee_low, lower_exponent), ratio);
+    }
+    /// lower_segment from its power (level - K1)^L, for a caller that takes one power for both parts.
+    template <class T>
+    static T lower_from_power(T power, T ratio) {
+        return power / ratio + knee_low;
+    }
+    template <class T>
+    static T upper_segment(T level, T upper_exponent) {
+        return zpk::fast_pow(level / knee_high, upper_exponent);
+    }
 
     static constexpr double knee_low = double(0.00071f);
     static constexpr double knee_high = double(0.596f);

@@ -28,6 +28,17 @@ inline double pow2_int(double k) {
     return std::bit_cast<double>(std::uint64_t(std::int64_t(k) + 1023) << 52);
 }
 
+/// x held to [-limit, limit]; a NaN stays NaN.
+inline double hold(double x, double limit) {
+    return x < -limit ? -limit : (x > limit ? limit : x);
+}
+
+/// floor of a held argument; a NaN floors to 0 here, where converting it would be undefined, and stays
+/// NaN in the fraction.
+inline double floor_held(double x) {
+    return floor_small(x == x ? x : 0.0);
+}
+
 /// Reduces x to [-half, half) by whole periods; period is 2 half, inverse 1 / period.
 inline double reduce_to_period(double x, double half, double period, double inverse) {
     const double y = x + half;
@@ -69,9 +80,14 @@ inline double fast_tan(double x) {
            (1.0 + u * (-0.470588217 + u * (0.0274509718 + u * (-0.000402211733 + u * 1.30587986e-6))));
 }
 
+/// The exponents' arguments are held to these, beyond which 2^k stands at the end of the double range;
+/// holding the argument itself, not only k, keeps the polynomial on its interval.
+inline constexpr double exp2_limit = 2000.0;
+inline constexpr double exp_limit = exp2_limit * 0.6931471805599453;
+
 inline double fast_exp(double x) {
-    const double t = x * 1.4426950408889634;
-    const double k = floor_small(!(t >= -2000.0) ? -2000.0 : (t > 2000.0 ? 2000.0 : t));
+    x = detail::hold(x, exp_limit);
+    const double k = detail::floor_held(x * 1.4426950408889634);
     const double r = x - k * 0.6931471805599453;
     return (1.0 +
             r * (0.99999972 +
@@ -86,7 +102,8 @@ inline T exp2_poly(T f) {
 }
 
 inline double fast_exp2(double x) {
-    const double k = floor_small(!(x >= -2000.0) ? -2000.0 : (x > 2000.0 ? 2000.0 : x));
+    x = detail::hold(x, exp2_limit);
+    const double k = detail::floor_held(x);
     return exp2_poly(x - k) * detail::pow2_int(k);
 }
 
@@ -118,8 +135,10 @@ inline double fast_tanh(double x) {
            (1.0 + v * (0.46153846153846156 + v * (0.023310023310023312 + v * 0.0002072002072002072)));
 }
 
+/// The argument held to the exponents of normal floats.
 inline float fast_exp2f(float x) {
-    const float c = !(x >= -126.0f) ? -126.0f : (x > 127.0f ? 127.0f : x);
+    x = x < -126.0f ? -126.0f : (x > 127.0f ? 127.0f : x);
+    const float c = x == x ? x : 0.0f; // a NaN stays NaN in the fraction
     const float t = float(std::int32_t(c));
     const float k = t > c ? t - 1.0f : t; // floor
     const float f = x - k;
@@ -152,12 +171,9 @@ inline float db_to_gain(float db) {
 
 inline wvx::float64x2 fast_exp2(wvx::float64x2 x) {
     using namespace wvx;
-#if defined(__SSE2__)
-    // The conversion saturates instead of overflowing, so no clamp is needed before it.
+    x = clamp(x, -exp2_limit, exp2_limit); // a NaN lane stays NaN
+    // A NaN lane converts to the saturated integer: its fraction stays NaN.
     const float64x2 k = floor_small(x);
-#else
-    const float64x2 k = floor_small(clamp(x, -2000.0, 2000.0));
-#endif
     const float64x2 p = exp2_poly(x - k);
     const float64x2 kc = clamp(k, -1022.0, 1023.0);
 #if defined(__SSE2__)

@@ -7,6 +7,12 @@
 
 namespace zpk {
 
+/// x - floor(x). Inside [0, 1), where a phase mostly is after a step, the floor is 0 and x comes back as
+/// it is: the usual step costs a comparison, not a call.
+inline double wrap_phase(double x) {
+    return x >= 0.0 && x < 1.0 ? x : x - std::floor(x);
+}
+
 struct Sine_osc {
     float inv_rate = 1.0f / 48000.0f;
     double phase = 0.0;     ///< in [0, 1)
@@ -14,10 +20,11 @@ struct Sine_osc {
 
     double next() {
         const double out = fast_sin(two_pi * phase);
-        phase += increment;
-        phase -= std::floor(phase);
+        advance();
         return out;
     }
+    /// The step of next without its output.
+    void advance() { phase = wrap_phase(phase + increment); }
 };
 
 } // namespace zpk

@@ -2,6 +2,7 @@
 // Spectral tilt from four first-order shelves spread log-evenly between two frequencies (mono).
 
 #include <array>
+#include <cstddef>
 
 namespace zpk {
 
@@ -23,13 +24,23 @@ struct Tilt_filter {
     }
 
     double process(double x) {
-        for (Section& s : sections) {
-            const double y = s.b1 * s.x1 + s.b0 * x - s.a1 * s.y1;
-            s.x1 = x;
-            s.y1 = y;
-            x = y;
-        }
+        process(&x, 1);
         return x;
+    }
+    /// n samples in place, as n calls of the one-sample form, the sections held in registers.
+    void process(double* x, std::size_t n) {
+        std::array<Section, 4> s = sections;
+        for (std::size_t i = 0; i < n; ++i) {
+            double v = x[i];
+            for (Section& k : s) {
+                const double y = k.b1 * k.x1 + k.b0 * v - k.a1 * k.y1;
+                k.x1 = v;
+                k.y1 = y;
+                v = y;
+            }
+            x[i] = v;
+        }
+        sections = s;
     }
 };
 

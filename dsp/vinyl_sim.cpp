@@ -260,10 +260,28 @@ void Tracing_delay::prepare(float rate) {
     fixed_fraction_ = -1.0;
 }
 
+void Tracing_delay::_modulate(const float64x2* x, std::size_t n) {
+    std::array<double, max_run> m;
+    while (n > 0) {
+        const std::size_t len = std::min(n, max_run);
+        for (std::size_t i = 0; i < len; ++i)
+            m[i] = (x[i].left() + x[i].right()) * 0.5 * input_scale;
+        tilt.process(m.data(), len);
+        for (std::size_t i = 0; i < len; ++i) {
+            modulation[std::size_t(modulation_position) & modulation_mask] = m[i] * tilt.overall_gain;
+            --modulation_position;
+        }
+        x += len;
+        n -= len;
+    }
+}
+
 void Tracing_delay::process(float64x2* x, std::size_t n) {
     const double rate = sample_rate;
     if (depth.at_rest(depth_target) && depth.y == 0.0) {
-        // Unmodulated: a fixed 0.67 ms read, and the modulation path rests.
+        // Unmodulated: a fixed 0.67 ms read. The modulation runs on, so that a depth set later finds
+        // it as if it had always been read.
+        _modulate(x, n);
         const double d = double(0.67f) * double(0.001f) * rate;
         const std::int64_t whole = std::int64_t(d);
         const double fraction = d - double(whole);
@@ -293,10 +311,8 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const double dep = depth.process(depth_target);
         const float64x2 iv = integrator.integrate(x[i]);
-        const double m = tilt.process((x[i].left() + x[i].right()) * 0.5 * input_scale);
+        _modulate(&x[i], 1);
         line.write(iv);
-        modulation[std::size_t(modulation_position) & modulation_mask] = m * tilt.overall_gain;
-        --modulation_position;
         const double s0 = _modulation_at(back);
         const double w = s0 + (_modulation_at(back + 1) - s0) * between;
         const double d = (w * dep * double(0.33f) + double(0.67f)) * double(0.001f) * rate;
@@ -325,21 +341,30 @@ void Wow_lfo::prepare(float rate) {
     jitter_s1 = jitter_s2 = 0.0;
 }
 
-double Wow_lfo::process() {
-    const double a = wow.next();
-    const double b = flutter.next();
+double Wow_lfo::_jitter_step() {
     const double r = jitter.next();
-    const double f = zpk::fast_tanh(double(1.7f) * b);
-    const double p = hold_phase + phase_offset;
-    if (p - std::floor(p) + hold_increment > 1.0)
+    if (zpk::wrap_phase(hold_phase + phase_offset) + hold_increment > 1.0)
         held = r;
-    hold_phase += hold_increment;
-    hold_phase -= std::floor(hold_phase);
+    hold_phase = zpk::wrap_phase(hold_phase + hold_increment);
     const Biquad_coeffs& c = jitter_lowpass;
     const double j = c.b0 * held + jitter_s1;
     jitter_s1 = c.b1 * held - c.a1 * j + jitter_s2;
     jitter_s2 = c.b2 * held - c.a2 * j;
+    return j;
+}
+
+double Wow_lfo::process() {
+    const double a = wow.next();
+    const double b = flutter.next();
+    const double j = _jitter_step();
+    const double f = zpk::fast_tanh(double(1.7f) * b);
     return ((1.0 - shape) * a + shape * double(0.11f) * f) * (1.0 - jitter_share) + jitter_share * j;
+}
+
+void Wow_lfo::skip() {
+    wow.advance();
+    flutter.advance();
+    _jitter_step();
 }
 
 // The stage
@@ -405,8 +430,16 @@ void Vinyl_sim::_run(float64x2* x, std::size_t n) {
     noise_.add_to(x, n);
 
     if (wow_depth_.at_rest(params_.wow_depth) && wow_depth_.y == 0.0) {
-        // No wow: a plain 3-sample read, and the oscillators rest until a depth is set.
-        wow_line_.process(x, n, 1, still_wow_weights_);
+        // No wow: a plain 3-sample read. The oscillators and the jitter move on without their
+        // output, so that a depth set later finds them where they would be had they run.
+        // (One loop, so that the reads and the jitter's lowpass, each a chain of its own, overlap.)
+        zpk::Lanczos_delay::Cursor line = wow_line_.cursor();
+        for (std::size_t i = 0; i < n; ++i) {
+            line.write(x[i]);
+            x[i] = line.read(1, still_wow_weights_);
+            wow_lfo_.skip();
+        }
+        wow_line_.keep(line);
     } else {
         const double span = double(sample_rate_ * 0.016f);
         zpk::Lanczos_delay::Cursor line = wow_line_.cursor();

@@ -119,6 +119,8 @@ struct Tracing_delay {
     void process(float64x2* x, std::size_t n);
 
 private:
+    /// Writes the modulation of the n inputs x into the ring.
+    void _modulate(const float64x2* x, std::size_t n);
     double _modulation_at(std::int64_t back) const {
         return modulation[std::size_t(modulation_position + 1 + back) & modulation_mask];
     }
@@ -143,6 +145,12 @@ struct Wow_lfo {
 
     void prepare(float rate);
     double process();
+    /// Moves every state on as a call of process would, without its output.
+    void skip();
+
+private:
+    /// The jitter's next value: a draw, the sample and hold, the lowpass.
+    double _jitter_step();
 };
 
 class Vinyl_sim {

@@ -1,6 +1,7 @@
 // The host bypass cross-fade on float buffers.
 
 #include "dsp/bypass_xfade.h"
+#include "tests/dsp/engine_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,43 @@ TEST(Bypass, IdleLeavesTheOutputAloneAndMonoUsesTheFirstChannelOnly) {
     EXPECT_EQ(x.gain(1), 1.0f); // the second ramp is not ticked by a mono block
     for (std::size_t i = 0; i < 100; ++i)
         ASSERT_EQ(b.out_r[i], 0.5f);
+}
+
+TEST(Bypass, MonoInstanceSkipsTheEngineOnceTheFadeIsOver) {
+    // The engine and the cross-fade as the adapters run them: the engine only while not fully bypassed.
+    auto dsp = pelmot_test::prepared(48000.0f);
+    const auto latency = std::uint32_t(dsp->latency_samples());
+    Bypass_xfade x = prepared(48000.0f, latency);
+    constexpr std::size_t block = 256, blocks = 8;
+    std::vector<float> in(block * blocks), out(block * blocks);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = float(i % 1000) * 1e-3f;
+    float meters[2] = {};
+    auto run = [&](std::size_t b) {
+        float* ins[1] = {in.data() + b * block};
+        float* outs[1] = {out.data() + b * block};
+        if (!x.fully_bypassed()) {
+            hrvn::Process_block pb;
+            pb.inputs = {ins, 1};
+            pb.outputs = {outs, 1};
+            pb.sample_count = std::int64_t(block);
+            pb.meters = {meters, 2};
+            dsp->process(pb);
+        }
+        x.process({ins, 1}, {outs, 1}, std::int64_t(block));
+    };
+    x.set_bypass(true);
+    for (std::size_t b = 0; b < blocks; ++b)
+        run(b);
+    EXPECT_TRUE(x.fully_bypassed());
+    // The 960-sample fade ends within the fourth block; from the fifth on the engine stands still.
+    EXPECT_EQ(dsp->sample_counter(), 4 * block);
+    for (std::size_t i = 4 * block; i < in.size(); ++i)
+        ASSERT_EQ(out[i], in[i - latency]) << i;
+    x.set_bypass(false);
+    run(0);
+    EXPECT_FALSE(x.fully_bypassed());
+    EXPECT_EQ(dsp->sample_counter(), 5 * block);
 }
 
 TEST(Bypass, DoesNothingWithANullChannel) {

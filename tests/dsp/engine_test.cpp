@@ -382,6 +382,117 @@ TEST(Engine, SurvivesHostileInputAndAutomationAndRecoversAtEveryRate) {
     }
 }
 
+TEST(Engine, PreparedAgainKeepsTheTargetsEndsTheMotionAndClearsTheDryPath) {
+    // Mid-flight: settings gliding, the power switch mid-fade, loud input in the dry path.
+    auto moved = [](bool enabled) {
+        auto dsp = prepared(48000.0f);
+        Stereo loud(300, 0.9f, -0.9f), out(300);
+        float meters[2] = {};
+        run_engine(*dsp, loud, out, 300, meters);
+        dsp->set_param(1, 70.0f);
+        dsp->set_param(3, 20.0f);
+        dsp->set_param(4, 2.0f);
+        dsp->set_param(0, enabled ? 1.0f : 0.0f);
+        run_engine(*dsp, loud, out, 300, meters, 0, 200);
+        EXPECT_GT(dsp->smoother(1).remaining, 0);
+        dsp->prepare(96000.0f);
+        return dsp;
+    };
+    const float targets[] = {1.0f, 70.0f, 0.0f, 20.0f, 2.0f};
+    auto dsp = moved(true);
+    EXPECT_EQ(dsp->sample_counter(), 0u);
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(dsp->smoother(i).target, targets[i]) << i;
+        EXPECT_EQ(dsp->smoother(i).current, targets[i]) << i;
+        EXPECT_EQ(dsp->smoother(i).remaining, 0) << i;
+    }
+    // It then sounds as an engine given the same settings before its first prepare.
+    auto fresh = std::make_unique<hrvn::Plug_dsp>();
+    for (std::uint32_t i = 0; i < 5; ++i)
+        fresh->set_param(i, targets[i]);
+    fresh->prepare(96000.0f);
+    Stereo in(3000), a(3000), b(3000);
+    for (std::size_t i = 0; i < in.left.size(); ++i) {
+        in.left[i] = float(0.5 * std::sin(0.03 * double(i)));
+        in.right[i] = float(0.2 * std::sin(0.011 * double(i)));
+    }
+    float meters[2] = {};
+    run_engine(*dsp, in, a, 256, meters);
+    run_engine(*fresh, in, b, 256, meters);
+    for (std::size_t i = 0; i < in.left.size(); ++i) {
+        ASSERT_EQ(a.left[i], b.left[i]) << i;
+        ASSERT_EQ(a.right[i], b.right[i]) << i;
+    }
+    // Switched off mid-fade, it is off at once, and the dry path holds none of the loud input.
+    auto off = moved(false);
+    EXPECT_EQ(off->enable_ramp().current, 0.0f);
+    Stereo silence(1000), out(1000, 9.0f, 9.0f);
+    run_engine(*off, silence, out, 256, meters);
+    for (std::size_t i = 0; i < out.left.size(); ++i)
+        ASSERT_TRUE(out.left[i] == 0.0f && out.right[i] == 0.0f) << i;
+}
+
+TEST(Engine, RefusesRatesOutsideItsRangeAndChangesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Both ends are taken. Just outside them, in double, lies a rate that rounds to an end in float.
+    for (double rate : {1000.0, 1536000.0}) {
+        hrvn::Plug_dsp dsp;
+        EXPECT_TRUE(dsp.prepare_at_host_rate(rate)) << rate;
+        EXPECT_EQ(dsp.sample_rate(), float(rate));
+        EXPECT_TRUE(dsp.prepare(float(rate))) << rate;
+    }
+    struct Refused {
+        double rate;
+        bool in_float_too; // false: the float nearest to it is an end of the range
+    };
+    const Refused refused[] = {{std::nextafter(1000.0, 0.0), false},
+                               {std::nextafter(1536000.0, inf), false},
+                               {double(std::nextafter(1000.0f, 0.0f)), true},
+                               {double(std::nextafter(1536000.0f, 1e7f)), true},
+                               {0.0, true},
+                               {-0.0, true},
+                               {-48000.0, true},
+                               {nan, true},
+                               {inf, true},
+                               {-inf, true},
+                               {1e9, true},
+                               {1e22, true}};
+    // An engine in mid-flight (a ramp running, a dry path full) goes on as its untouched twin does.
+    auto engine = [] {
+        auto dsp = prepared(44100.0f);
+        dsp->set_param(1, 70.0f);
+        dsp->set_param(2, 40.0f);
+        Stereo in(300, 0.3f, -0.2f), out(300);
+        float meters[2] = {};
+        run_engine(*dsp, in, out, 300, meters);
+        dsp->set_param(0, 0.0f);
+        return dsp;
+    };
+    const auto twin = engine();
+    Stereo in(2000), expected(2000);
+    for (std::size_t i = 0; i < in.left.size(); ++i)
+        in.left[i] = in.right[i] = float(0.4 * std::sin(0.05 * double(i)));
+    float twin_meters[2] = {};
+    run_engine(*twin, in, expected, 256, twin_meters);
+    for (const auto& [rate, in_float_too] : refused) {
+        auto dsp = engine();
+        EXPECT_FALSE(dsp->prepare_at_host_rate(rate)) << rate;
+        if (in_float_too)
+            EXPECT_FALSE(dsp->prepare(float(rate))) << rate;
+        EXPECT_EQ(dsp->sample_rate(), 44100.0f) << rate;
+        EXPECT_EQ(dsp->latency_samples(), 87) << rate;
+        EXPECT_EQ(dsp->sample_counter(), 300u) << rate;
+        Stereo out(2000);
+        float meters[2] = {};
+        run_engine(*dsp, in, out, 256, meters);
+        for (std::size_t i = 0; i < out.left.size(); ++i) {
+            ASSERT_EQ(out.left[i], expected.left[i]) << rate << " " << i;
+            ASSERT_EQ(out.right[i], expected.right[i]) << rate << " " << i;
+        }
+    }
+}
+
 TEST(Engine, GivesSilenceWhenProcessedBeforePrepare) {
     hrvn::Plug_dsp dsp;
     Stereo in(64, 0.5f, 0.5f), out(64, 9.0f, 9.0f);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 
 namespace {
@@ -76,6 +78,43 @@ TEST(FastMath, PairFormsMatchTheScalarFormsLaneByLane) {
         EXPECT_EQ(p.left(), fast_pow(x, 0.3));
         EXPECT_EQ(p.right(), 0.0);
     }
+}
+
+TEST(FastMath, ExponentsHoldTheirArgumentSoThatScalarAndPairAgreeAtTheExtremes) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double big = std::numeric_limits<double>::max();
+    const double args[] = {-inf,    -big,    -1e300,  -1e10,  -0x1p31, -2500.0, -2000.5, -2000.0, -1500.0,
+                           -1074.5, -1023.5, -1022.0, -0.0,   0.0,     5e-324,  0.5,     1022.9,  1023.5,
+                           1500.0,  2000.0,  2000.5,  2500.0, 0x1p31,  1e10,    1e300,   big,     inf};
+    auto same = [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    };
+    for (double a : args)
+        for (double b : {a, -a, 0.25}) {
+            const wvx::float64x2 pair = fast_exp2(wvx::float64x2{a, b});
+            EXPECT_PRED2(same, pair.left(), fast_exp2(a)) << a;
+            EXPECT_PRED2(same, pair.right(), fast_exp2(b)) << b;
+        }
+    // Beyond the held range every result is the one at its end, never negative nor infinite.
+    const double exp_limit = 2000.0 * 0.6931471805599453;
+    for (double a : args) {
+        const double e2 = fast_exp2(a), e = fast_exp(a);
+        const float f = fast_exp2f(float(a));
+        EXPECT_GE(e2, 0.0) << a;
+        EXPECT_TRUE(std::isfinite(e2) && std::isfinite(e) && std::isfinite(f)) << a;
+        if (std::fabs(a) >= 2000.0)
+            EXPECT_EQ(e2, fast_exp2(std::copysign(2000.0, a))) << a;
+        if (std::fabs(a) >= exp_limit)
+            EXPECT_EQ(e, fast_exp(std::copysign(exp_limit, a))) << a;
+        if (a <= -126.0 || a >= 127.0)
+            EXPECT_EQ(f, fast_exp2f(a < 0.0 ? -126.0f : 127.0f)) << a;
+    }
+    // A NaN stays NaN in both forms.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(fast_exp2(nan)) && std::isnan(fast_exp(nan)) &&
+                std::isnan(fast_exp2f(float(nan))));
+    EXPECT_TRUE(std::isnan(fast_exp2(wvx::float64x2{nan, 1.0}).left()));
+    EXPECT_EQ(fast_exp2(wvx::float64x2{nan, 1.0}).right(), fast_exp2(1.0));
 }
 
 } // namespace

@@ -216,6 +216,43 @@ TEST(Wow, DepthModulatesTheDelayWithinItsSpan) {
     EXPECT_NEAR(db(level_moving / level_still) / 2.0, 0.0, 0.5); // the level does not
 }
 
+TEST(Vinyl, ADepthSwitchedOnAfterASecondAtZeroSoundsAsIfNothingHadRested) {
+    // At a depth of 1e-300 no read moves, but nothing rests either: the oscillators, the jitter and the
+    // tracing's modulation ring run all along. A depth of exactly 0 must sound the same, before and
+    // after the depth comes on.
+    enum Field { wow, tracing, both };
+    for (Field field : {wow, tracing, both}) {
+        auto render = [field](double resting_depth) {
+            auto v = vinyl_at(48000.0f, 30.0f);
+            auto set_depth = [&](double depth) {
+                Vinyl_params p = v->params();
+                if (field != tracing)
+                    p.wow_depth = depth;
+                if (field != wow)
+                    p.tracing_depth = depth;
+                p.wow_shape = 0.3;
+                v->set_params(p);
+            };
+            std::vector<float64x2> x(72000);
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const double t = double(i) / 48000.0;
+                x[i] = {0.5 * std::sin(2.0 * zpk::pi * 1000.0 * t), 0.3 * std::sin(2.0 * zpk::pi * 90.0 * t)};
+            }
+            set_depth(resting_depth);
+            v->process(x.data(), 48000);
+            set_depth(0.8);
+            v->process(x.data() + 48000, x.size() - 48000);
+            return x;
+        };
+        const auto rested = render(0.0), running = render(1e-300);
+        std::size_t i = 0;
+        while (i < rested.size() && rested[i] == running[i])
+            ++i;
+        EXPECT_EQ(i, rested.size()) << "field " << field << ": " << rested[i].left() << " against "
+                                    << running[i].left() << " at sample " << i;
+    }
+}
+
 TEST(Tracing, DepthModulatesTheDelayAndStaysFinite) {
     auto run_with = [](double depth) {
         auto t = std::make_unique<Tracing_delay>();
@@ -478,6 +515,22 @@ TEST(Compressor, GainCurveIsOneAtTheLowerKneeAndContinuousAtTheUpper) {
     const double above = (zpk::fast_pow(1.0 + 1e-9, u) / (k2 * (1.0 + 1e-9))) *
                          (Compressor::lower_segment(k2, l, r) / Compressor::upper_segment(k2, u));
     EXPECT_NEAR(below, above, 1e-6);
+}
+
+TEST(Compressor, DetectorCutoffsStayBelowHalfTheRateAtAnyRate) {
+    // Below 2 Hz the ceiling lies under the 1 Hz floor; the ceiling wins.
+    for (float rate : {0.5f, 1.5f, 2.0f, 2.1f, 1000.0f, 48000.0f}) {
+        const double top = std::min(double(rate * 0.5f), 0.49 * double(rate));
+        for (double ms : {0.01, 0.5, 40.0, 1000.0, 2000.0, 1e6}) {
+            Detector d;
+            d.prepare(rate);
+            d.set_times(ms, ms);
+            for (const zpk::Svf* f : {&d.attack_follower(), &d.release_follower()}) {
+                EXPECT_LE(f->cutoff.left(), top) << rate << " Hz, " << ms << " ms";
+                EXPECT_GE(f->cutoff.left(), std::min(1.0, top)) << rate << " Hz, " << ms << " ms";
+            }
+        }
+    }
 }
 
 TEST(Compressor, DryPassesTheInputAndSilenceStaysSilent) {
