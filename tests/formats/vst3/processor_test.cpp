@@ -160,32 +160,37 @@ TEST(Processor, HostValuesAreLimitedAndNotFiniteOnesSkipped) {
     EXPECT_EQ(state[slam], 0.0f);
 }
 
-TEST(Processor, BypassFollowsTheLastPointOfItsQueue) {
-    Processor_harness host;
-    host.point(bypass_id, 0, 1.0);
-    host.point(bypass_id, 10, 0.0);
-    host.run(64);
-    EXPECT_EQ(host.state().back(), 0.0f);
+TEST(Processor, BypassFollowsTheLastPointOfItsQueueAndSkipsTheEngineOnceFaded) {
+    // In mono as in stereo: a mono instance uses one of the two fades.
+    for (const int channels : {2, 1}) {
+        SCOPED_TRACE(channels);
+        Processor_harness host(48000, 256, channels);
+        host.point(bypass_id, 0, 1.0);
+        host.point(bypass_id, 10, 0.0);
+        host.run(64);
+        EXPECT_EQ(host.state().back(), 0.0f);
 
-    host.point(bypass_id, 0, 0.0);
-    host.point(bypass_id, 10, 1.0);
-    host.point(bypass_id, 20, std::numeric_limits<double>::quiet_NaN());
-    host.run(64);
-    EXPECT_EQ(host.state().back(), 1.0f);
+        host.point(bypass_id, 0, 0.0);
+        host.point(bypass_id, 10, 1.0);
+        host.point(bypass_id, 20, std::numeric_limits<double>::quiet_NaN());
+        host.run(64);
+        EXPECT_EQ(host.state().back(), 1.0f);
 
-    // A queue without points changes nothing.
-    int32 index = 0;
-    host.inputs_changes.addParameterData(bypass_id, index);
-    host.run(64);
-    EXPECT_EQ(host.state().back(), 1.0f);
+        // A queue without points changes nothing.
+        int32 index = 0;
+        host.inputs_changes.addParameterData(bypass_id, index);
+        host.run(64);
+        EXPECT_EQ(host.state().back(), 1.0f);
 
-    // Once the fade is over the output is the input delayed by the latency, and the meters read 0.
-    for (int block = 0; block < 20; ++block)
-        host.run(64, std::int64_t{64} * (block + 1));
-    const auto latency = host.processor->getLatencySamples();
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(host.out[0][i], test_signal(0, 64 * 20 + i - std::int64_t(latency)));
-    EXPECT_EQ(host.sent(meter_param(0)), -1); // 0 was already sent
+        // Once the fade is over the output is the input delayed by the latency, and the meters read 0: the
+        // engine no longer runs.
+        for (int block = 0; block < 20; ++block)
+            host.run(64, std::int64_t{64} * (block + 1));
+        const auto latency = host.processor->getLatencySamples();
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(host.out[0][i], test_signal(0, 64 * 20 + i - std::int64_t(latency)));
+        EXPECT_EQ(host.sent(meter_param(0)), -1); // 0 was already sent
+    }
 }
 
 TEST(Processor, MetersAreSentWhenTheyChange) {
