@@ -115,25 +115,36 @@ TEST_F(Render, HostValuesReachTheEngineByIdentifierAndType) {
         EXPECT_EQ(render.engine().smoother(id).target, targets[id]) << "parameter " << id;
 }
 
-TEST_F(Render, MasterBypassFadesToTheDelayedInputAndBack) {
-    Value_pair on(MasterBypassID, new AAX_CParameterValue<bool>(MasterBypassID, true));
-    Value_pair off(MasterBypassID, new AAX_CParameterValue<bool>(MasterBypassID, false));
-    Buffers b(2, 2048);
-    run(b, {&on.pair});
-    EXPECT_TRUE(render.requested_bypass());
-    EXPECT_TRUE(render.cross_fade().fully_bypassed());
-    // Fully bypassed and settled: the engine stands still and the output is the input, delayed.
-    const std::uint64_t counter = render.engine().sample_counter();
-    Buffers next(2, 512);
-    run(next);
-    EXPECT_EQ(render.engine().sample_counter(), counter);
-    const auto latency = static_cast<std::size_t>(render.latency());
-    for (std::size_t c = 0; c < 2; ++c)
-        for (std::size_t i = latency; i < 512; ++i)
-            ASSERT_EQ(next.output(c)[i], next.in[c][i - latency]) << c << " " << i;
-    run(next, {&off.pair});
-    EXPECT_FALSE(render.requested_bypass());
-    EXPECT_FALSE(render.cross_fade().bypassed());
+TEST(RenderBypass, MasterBypassFadesToTheDelayedInputAndBackInMonoAsInStereo) {
+    for (const std::int32_t channels : {2, 1}) {
+        SCOPED_TRACE(channels);
+        Aax_render render;
+        ASSERT_TRUE(render.prepare(48000));
+        // A mono host gives one channel.
+        auto run = [&](Buffers& b, std::vector<const TParamValPair*> pairs = {}) {
+            for (std::size_t c = static_cast<std::size_t>(channels); c < 2; ++c)
+                b.in_ptrs[c] = b.out_ptrs[c] = nullptr;
+            render.render(&b.info, b.channels, pairs.data(), static_cast<std::int32_t>(pairs.size()));
+        };
+        Value_pair on(MasterBypassID, new AAX_CParameterValue<bool>(MasterBypassID, true));
+        Value_pair off(MasterBypassID, new AAX_CParameterValue<bool>(MasterBypassID, false));
+        Buffers b(channels, 2048);
+        run(b, {&on.pair});
+        EXPECT_TRUE(render.requested_bypass());
+        EXPECT_TRUE(render.cross_fade().fully_bypassed());
+        // Fully bypassed and settled: the engine stands still and the output is the input, delayed.
+        const std::uint64_t counter = render.engine().sample_counter();
+        Buffers next(channels, 512);
+        run(next);
+        EXPECT_EQ(render.engine().sample_counter(), counter);
+        const auto latency = static_cast<std::size_t>(render.latency());
+        for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c)
+            for (std::size_t i = latency; i < 512; ++i)
+                ASSERT_EQ(next.output(c)[i], next.in[c][i - latency]) << c << " " << i;
+        run(next, {&off.pair});
+        EXPECT_FALSE(render.requested_bypass());
+        EXPECT_FALSE(render.cross_fade().bypassed());
+    }
 }
 
 TEST_F(Render, InPlaceBuffersSoundLikeSeparateOnes) {
