@@ -32,11 +32,8 @@ int thread_count() {
     return count;
 }
 
-DWORD handle_count() {
-    DWORD count = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &count);
-    return count;
-}
+/// What the system may open for itself along the way (caches, registry keys), never one per cycle.
+constexpr unsigned long handle_margin = 4;
 
 /// Threads end a little after join returns on some systems; wait for the count to settle.
 bool threads_back_to(int expected) {
@@ -60,7 +57,7 @@ TEST(Lifecycle, OpeningAndClosingWindowsManyTimesLeavesNothingBehind) {
     }
     test::pump_until([] { return false; }, std::chrono::milliseconds(100));
     const int threads = thread_count();
-    const DWORD handles = handle_count();
+    const unsigned long handles = test::process_handle_count();
     for (int i = 0; i < 50; ++i) {
         Platform_view view(make_delegate(frames));
         view.attach(host.get());
@@ -77,7 +74,7 @@ TEST(Lifecycle, OpeningAndClosingWindowsManyTimesLeavesNothingBehind) {
     }
     test::pump_until([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_TRUE(threads_back_to(threads)) << thread_count() << " threads, " << threads << " before";
-    EXPECT_LE(handle_count(), handles);
+    EXPECT_LE(test::process_handle_count(), handles + handle_margin);
 }
 
 /// Refuses every window this thread tries to make while it lives.
@@ -219,7 +216,7 @@ TEST(Lifecycle, WatcherStoppedAtAnyMomentOfItsStartStopsAndLeavesNothingBehind) 
     const int cycles = from_environment("PELMOT_WATCHER_CYCLES", 2000);
     Stop_deadline deadline(std::chrono::milliseconds(from_environment("PELMOT_WATCHER_DEADLINE_MS", 10'000)));
     const int threads = thread_count();
-    const DWORD handles = handle_count();
+    const unsigned long handles = test::process_handle_count();
     constexpr int steps = 100; // the stop lands from at once to twice the usual arming time
     for (int i = 0; i < cycles; ++i) {
         Theme_watcher watcher([](bool) {});
@@ -234,7 +231,7 @@ TEST(Lifecycle, WatcherStoppedAtAnyMomentOfItsStartStopsAndLeavesNothingBehind) 
                                   << std::chrono::duration_cast<std::chrono::microseconds>(arming).count()
                                   << " us)";
     EXPECT_TRUE(threads_back_to(threads));
-    EXPECT_LE(handle_count(), handles);
+    EXPECT_LE(test::process_handle_count(), handles + handle_margin);
 }
 
 TEST(Frame_clock, PacesItselfWhenTheCompositorDoesNotWait) {

@@ -28,6 +28,21 @@ inline bool pump_until(const std::function<bool()>& done,
     return true;
 }
 
+/// The handles this process holds. Wine's GetProcessHandleCount answers 0, so every value a handle can
+/// take is asked about in turn.
+inline unsigned long process_handle_count() {
+    DWORD reported = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &reported) && reported > 0)
+        return reported;
+    unsigned long count = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+            ++count;
+    }
+    return count;
+}
+
 /// Test programs run side by side on one display. Those that show windows, move the pointer or read the
 /// screen take this for the test's life, so that no other program's window covers theirs.
 class Desktop_lock {
