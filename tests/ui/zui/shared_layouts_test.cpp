@@ -42,13 +42,22 @@ TEST(ControlActionsPopover, HasTwoRowsOfThirtyUnitsBetweenItsPaddings) {
     EXPECT_EQ(describe(world.take_actions()), (std::vector<std::string>{"start 1", "set 1 0", "end 1"}));
 }
 
-TEST(ControlActionsPopover, WithASecondParameterOffersSyncAndSwap) {
+/// The pop-over of parameter 1 with parameter 2 as its second, laid out.
+struct Two_param_popover {
+    Two_param_popover() {
+        layer.root = Shared_layouts::control_actions_popover(Layout::Ui_elements(layer.store), 1, 2u);
+        pass_environment(layer.root, world.environment);
+        layer.layout({0, 0, 200, 183}, 1.0, true);
+        cells = cell_bounds(layer);
+    }
     Test_world world;
     Element_layer layer;
-    layer.root = Shared_layouts::control_actions_popover(Layout::Ui_elements(layer.store), 1, 2u);
-    pass_environment(layer.root, world.environment);
-    layer.layout({0, 0, 200, 183}, 1.0, true);
-    const std::vector<Rect> cells = cell_bounds(layer);
+    std::vector<Rect> cells;
+};
+
+TEST(ControlActionsPopover, WithASecondParameterOffersSyncAndSwap) {
+    Two_param_popover popover;
+    auto& [world, layer, cells] = popover;
     ASSERT_EQ(cells.size(), 5u);
     EXPECT_DOUBLE_EQ(cells[2].y, 12 + 30 + 30 + 9);
     world.values[1] = 0.25;
@@ -66,12 +75,8 @@ TEST(ControlActionsPopover, SyncToParamCopiesThisValueThereAndSyncToMorphCopiesI
     };
     for (const Case& c :
          {Case{2, {"start 2", "set 2 0.25", "end 2"}}, Case{3, {"start 1", "set 1 0.75", "end 1"}}}) {
-        Test_world world;
-        Element_layer layer;
-        layer.root = Shared_layouts::control_actions_popover(Layout::Ui_elements(layer.store), 1, 2u);
-        pass_environment(layer.root, world.environment);
-        layer.layout({0, 0, 200, 183}, 1.0, true);
-        const std::vector<Rect> cells = cell_bounds(layer);
+        Two_param_popover popover;
+        auto& [world, layer, cells] = popover;
         ASSERT_EQ(cells.size(), 5u);
         world.values[1] = 0.25;
         world.values[2] = 0.75;
