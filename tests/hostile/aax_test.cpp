@@ -271,18 +271,23 @@ TEST(HostileAax, ModuleUnloadsAfterEachUseFromThreeHostThreads) {
             const auto end = static_cast<Editor_end>(cycle % 3);
             aax_host::Module module;
             ASSERT_TRUE(module.ok());
-            aax_host::Instance plug(module, 0, 44100);
-            ASSERT_TRUE(plug.ok());
-            plug.process(Channels(2, std::vector<float>(256, 0.1f)));
-            aax_host::Gui_host host(module, plug);
-            ASSERT_TRUE(host.ok());
-            host.open();
-            ASSERT_NE(host.child(), nullptr);
-            if (end == Editor_end::after_frames)
-                host.pump(20);
-            // Without a close the GUI goes with its container still set, when the host lets it go.
-            if (end != Editor_end::without_close)
-                host.close();
+            {
+                aax_host::Instance plug(module, 0, 44100);
+                ASSERT_TRUE(plug.ok());
+                plug.process(Channels(2, std::vector<float>(256, 0.1f)));
+                aax_host::Gui_host host(module, plug);
+                ASSERT_TRUE(host.ok());
+                host.open();
+                ASSERT_NE(host.child(), nullptr);
+                if (end == Editor_end::after_frames)
+                    host.pump(20);
+                // A host asks before it unloads: refused while the editor is open.
+                EXPECT_NE(module.can_unload(), AAX_SUCCESS);
+                // Without a close the GUI goes with its container still set, when the host lets it go.
+                if (end != Editor_end::without_close)
+                    host.close();
+            }
+            EXPECT_EQ(module.can_unload(), AAX_SUCCESS);
         },
         30);
 }
