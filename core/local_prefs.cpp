@@ -274,6 +274,7 @@ void Local_prefs::start_watching() {
     try {
         shared_->remember_time_of(path);
         watcher_->stop = false;
+        // NOLINTNEXTLINE(bugprone-exception-escape): its locks and posts fail only with the process's memory
         watcher_->thread = std::thread([shared = shared_, watcher = watcher_.get(), path] {
             std::unique_lock lock(watcher->mutex);
             while (!watcher->wake.wait_for(lock, std::chrono::milliseconds(check_interval_ms),

@@ -28,7 +28,7 @@ void release_runtime_slot() {
     static_assert(sizeof(Holder) == sizeof(std::__libcpp_tls_key),
                   "libc++'s thread-record holder has changed");
     std::__libcpp_tls_key slot = 0;
-    std::memcpy(&slot, &std::__thread_local_data(), sizeof slot);
+    std::memcpy(&slot, static_cast<const void*>(&std::__thread_local_data()), sizeof slot);
     FlsFree(static_cast<DWORD>(slot));
 }
 

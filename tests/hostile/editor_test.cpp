@@ -337,7 +337,7 @@ void load_play_edit_unload(Editor_end end) {
         component->activateBus(kAudio, kOutput, 0, true);
         component->setActive(true);
         processor->setProcessing(true);
-        std::vector<float> in(2 * block, 0.25f), out(2 * block, 0.0f);
+        std::vector<float> in(std::size_t{2} * block, 0.25f), out(std::size_t{2} * block, 0.0f);
         float* inputs[] = {in.data(), in.data() + block};
         float* outputs[] = {out.data(), out.data() + block};
         EXPECT_EQ(play(*processor, inputs, outputs, 2, block, nullptr, nullptr), kResultOk);

@@ -469,7 +469,7 @@ void expect_unloads_from_host_threads(const wchar_t* module_file, const std::fun
     // Under Wine a cycle that makes the editor leaves some 5 to 8 KiB of committed pages behind (8 MiB
     // over 900 cycles; without the editor nothing grows), whose owner is not found yet; anything more
     // than that is a leak of the module's.
-    constexpr std::uint64_t allowed_per_cycle = 16 * 1024;
+    constexpr std::uint64_t allowed_per_cycle = std::uint64_t{16} * 1024;
     EXPECT_LE(after.committed_pages_bytes, before.committed_pages_bytes + 2 * mebibyte +
                                                allowed_per_cycle * static_cast<std::uint64_t>(cycles))
         << cycles << " cycles";
