@@ -49,6 +49,7 @@ zui::Rect centre_of(const zui::Rect* r) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a tool that fails ends with the runtime's report
 int main() {
     moxa::testing::use_private_settings_folder("pelmot-editor-bench");
     Editor_harness h;

@@ -1,7 +1,8 @@
 # cmake -DMODULE=file.dll -DEXPORTS=a,b -DALLOWED_IMPORTS=x.dll -DVERSION=1.0.0 -DREADOBJ=llvm-readobj-19
-#       -P check_module.cmake
+#       [-DUNSTRIPPED=file-with-symbols.dll -DNM=llvm-nm-19] -P check_module.cmake
 # Fails unless the DLL exports exactly EXPORTS, imports only Windows' own DLLs (and ALLOWED_IMPORTS)
-# and carries the version resource with company, product and version.
+# and carries the version resource with company, product and version; with UNSTRIPPED, also when the
+# module holds a POSIX threads layer or emulated TLS, whose records outlive an unload.
 cmake_policy(VERSION 3.25)
 set(system_dlls
     kernel32 user32 gdi32 gdiplus advapi32 shell32 shlwapi ole32 oleaut32 uuid comdlg32 comctl32 imm32
@@ -51,5 +52,18 @@ foreach(text IN ITEMS "Quorbel Audio" "Pelmot" "${VERSION}")
     message(FATAL_ERROR "${MODULE} has no version resource naming \"${text}\"")
   endif()
 endforeach()
+
+if(UNSTRIPPED)
+  execute_process(COMMAND ${NM} "${UNSTRIPPED}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "${NM} could not read ${UNSTRIPPED}")
+  endif()
+  string(REGEX MATCHALL "[ \n_](pthread_[a-z_]+|__emutls_[a-z_]+)" posix "${out}")
+  if(posix)
+    list(REMOVE_DUPLICATES posix)
+    list(SUBLIST posix 0 5 posix)
+    message(FATAL_ERROR "${MODULE} holds POSIX threads or emulated TLS: ${posix}")
+  endif()
+endif()
 
 message(STATUS "${MODULE}: exports [${names}], imports [${dlls}]")

@@ -100,6 +100,8 @@ function(pelmot_module_test)
   string(REPLACE ";" "," allowed "${arg_ALLOWED_IMPORTS}")
   add_test(NAME ${arg_NAME}
            COMMAND ${CMAKE_COMMAND} "-DMODULE=${file}" "-DEXPORTS=${exports}" "-DALLOWED_IMPORTS=${allowed}"
-                   "-DVERSION=${PROJECT_VERSION}" "-DREADOBJ=llvm-readobj-19" -P "${PELMOT_CMAKE_DIR}/check_module.cmake")
+                   "-DVERSION=${PROJECT_VERSION}" "-DREADOBJ=llvm-readobj-19"
+                   "-DUNSTRIPPED=$<TARGET_FILE:${arg_MODULE}>" "-DNM=llvm-nm-19"
+                   -P "${PELMOT_CMAKE_DIR}/check_module.cmake")
 endfunction()
 set(PELMOT_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")

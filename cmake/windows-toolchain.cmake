@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows: Clang 19 with the MinGW-w64 headers and runtime, linked by lld.
 # Baseline x86-64 (SSE2 only) and strict IEEE floating point, so every machine runs the same maths.
-# Everything is linked statically: the modules import nothing but Windows' own DLLs.
+# Everything is linked statically, the C++ runtime too: the modules import nothing but Windows' own DLLs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 
@@ -15,11 +15,25 @@ set(CMAKE_RANLIB llvm-ranlib-19 CACHE FILEPATH "")
 set(CMAKE_STRIP llvm-strip-19 CACHE FILEPATH "")
 set(CMAKE_OBJDUMP llvm-objdump-19 CACHE FILEPATH "")
 
-# std::call_once and thread_local need emulated TLS with this libstdc++.
-set(pelmot_win_flags "-march=x86-64 -mtune=generic -femulated-tls -fno-fast-math -ffp-contract=off")
+set(pelmot_win_flags "-march=x86-64 -mtune=generic -fno-fast-math -ffp-contract=off")
+
+# The C++ runtime is LLVM's libc++ with libc++abi, static, on the Win32 thread API (cmake/libcxx.cmake),
+# so that nothing of the runtime outlives a module's unload; libgcc gives the builtins and the unwinder.
+# Reached through the main build's cache, or the variable a try_compile or the libraries' build passes.
+if(NOT PELMOT_LIBCXX_DIR)
+  if(NOT PELMOT_DEPS_DIR)
+    cmake_path(SET PELMOT_DEPS_DIR NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../.deps")
+  endif()
+  include("${CMAKE_CURRENT_LIST_DIR}/libcxx.cmake")
+  pelmot_libcxx("${PELMOT_DEPS_DIR}" "${pelmot_win_flags}")
+  set(PELMOT_LIBCXX_DIR "${PELMOT_LIBCXX_DIR}" CACHE PATH "The static libc++ of the Windows build" FORCE)
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PELMOT_LIBCXX_DIR)
+set(pelmot_libcxx_flags "-nostdinc++ -isystem ${PELMOT_LIBCXX_DIR}/include/c++/v1")
+
 set(CMAKE_C_FLAGS_INIT "${pelmot_win_flags}")
-set(CMAKE_CXX_FLAGS_INIT "${pelmot_win_flags}")
-set(pelmot_win_link "-fuse-ld=lld -static -pthread")
+set(CMAKE_CXX_FLAGS_INIT "${pelmot_win_flags} ${pelmot_libcxx_flags}")
+set(pelmot_win_link "-fuse-ld=lld -static -stdlib=libc++ -L${PELMOT_LIBCXX_DIR}/lib -Wno-unused-command-line-argument")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${pelmot_win_link}")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${pelmot_win_link}")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "${pelmot_win_link}")

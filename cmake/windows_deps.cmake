@@ -8,6 +8,16 @@
 # build folder itself, so that changes to it rebuild as usual.
 
 set(VST3_SDK_DIR "" CACHE PATH "A VST3 SDK checkout of your own; empty: the pinned 3.7.10 sources")
+
+# The toolchain file chose the C++ runtime (cmake/libcxx.cmake); say which.
+file(STRINGS "${PELMOT_LIBCXX_DIR}/include/c++/v1/__config" libcxx_version REGEX "^#[ ]*define _LIBCPP_VERSION ")
+string(REGEX REPLACE ".* ([0-9]+)$" "\\1" libcxx_version "${libcxx_version}")
+math(EXPR major "${libcxx_version} / 10000")
+math(EXPR minor "${libcxx_version} / 100 % 100")
+math(EXPR patch "${libcxx_version} % 100")
+message(STATUS "C++ runtime: LLVM libc++ ${major}.${minor}.${patch} with libc++abi, static, Win32 threads "
+               "(${PELMOT_LIBCXX_DIR})")
+
 set(PELMOT_DEPS_JOBS "$ENV{PELMOT_JOBS}" CACHE STRING "Parallel jobs for building the libraries")
 if(NOT PELMOT_DEPS_JOBS)
   set(PELMOT_DEPS_JOBS 6)
@@ -22,7 +32,7 @@ pelmot_fetch_sources(${fetch})
 set(src "${PELMOT_DEPS_DIR}/src")
 set(key_text "")
 # A change to any of these re-runs CMake in every build folder and so picks the matching libraries.
-foreach(file deps/CMakeLists.txt expat.cmake skia.cmake vst3sdk.cmake windows-toolchain.cmake)
+foreach(file deps/CMakeLists.txt expat.cmake libcxx.cmake skia.cmake vst3sdk.cmake windows-toolchain.cmake)
   file(READ "${CMAKE_CURRENT_LIST_DIR}/${file}" text)
   string(APPEND key_text "${file}\n${text}\n")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/${file}")
@@ -56,6 +66,7 @@ if(NOT EXISTS "${dir}/install/.complete")
     COMMAND ${CMAKE_COMMAND} -S "${CMAKE_CURRENT_LIST_DIR}/deps" -B "${dir}/build" -G Ninja
             "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_CURRENT_LIST_DIR}/windows-toolchain.cmake" -DCMAKE_BUILD_TYPE=Release
             "-DCMAKE_INSTALL_PREFIX=${dir}/install" "-DPELMOT_SOURCES=${src}" ${vst3_arg}
+            "-DPELMOT_LIBCXX_DIR=${PELMOT_LIBCXX_DIR}"
     COMMAND_ECHO STDOUT OUTPUT_FILE "${log}" ERROR_FILE "${log}" RESULT_VARIABLE rc)
   if(NOT rc)
     execute_process(COMMAND ${CMAKE_COMMAND} --build "${dir}/build" --parallel ${PELMOT_DEPS_JOBS}

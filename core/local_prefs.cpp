@@ -283,6 +283,7 @@ void Local_prefs::start_watching() {
         if (const auto time = file_write_time(path); time && shared_->remember_time(*time))
             Shared::post_load(shared_);
         watcher_->stop = false;
+        // NOLINTNEXTLINE(bugprone-exception-escape): its locks and posts fail only with the process's memory
         watcher_->thread = std::thread([shared = shared_, watcher = watcher_.get(), path] {
             std::unique_lock lock(watcher->mutex);
             while (!watcher->wake.wait_for(lock, std::chrono::milliseconds(check_interval_ms),

@@ -1,6 +1,7 @@
 #include "core/value_text.h"
 
 #include "core/param_values.h"
+#include "core/read_number.h"
 
 #include <charconv>
 #include <cmath>
@@ -112,21 +113,20 @@ std::optional<double> text_to_number(std::string_view text) {
         ++i;
     }
     std::string_view body = text.substr(i);
-    auto format = std::chars_format::general;
+    auto form = Number_form::decimal;
     if (starts_with_hex_prefix(body)) {
         body.remove_prefix(2);
-        format = std::chars_format::hex;
+        form = Number_form::hexadecimal;
     }
     if (body.empty() || body.front() == '+' || body.front() == '-')
         return std::nullopt;
     // After "0x" only hexadecimal digits: the C library reads "0xinf" as a 0 followed by junk.
-    if (format == std::chars_format::hex && !starts_with_hex_digit_or_point(body))
+    if (form == Number_form::hexadecimal && !starts_with_hex_digit_or_point(body))
         return std::nullopt;
-    double value = 0.0;
-    const auto result = std::from_chars(body.data(), body.data() + body.size(), value, format);
-    if (result.ec != std::errc{} || result.ptr != body.data() + body.size())
+    const Number_read read = read_number(body, form);
+    if (read.length != body.size() || read.out_of_range)
         return std::nullopt;
-    return negative ? -value : value;
+    return negative ? -read.value : read.value;
 }
 
 std::optional<std::string> strip_unit_suffix(std::string_view text, std::string_view suffix) {

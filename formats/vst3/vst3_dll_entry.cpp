@@ -2,7 +2,7 @@
 // the first InitDll starts the SDK's module support, the last ExitDll ends it, and an ExitDll without an
 // InitDll before it is refused, so that the count stays right for the next load of the same copy.
 
-#include "platform/win/module_pin.h"
+#include "platform/win/module_lifetime.h"
 
 #include "pluginterfaces/base/fplatform.h"
 
@@ -34,4 +34,9 @@ SMTG_EXPORT_SYMBOL bool ExitDll() {
         return DeinitModule();
     return true;
 }
+}
+
+/// [loader lock] The loader's calls around loading and unloading the module.
+extern "C" int __stdcall DllMain(void* module, unsigned long reason, void* reserved) {
+    return moxa::module_main(module, reason, reserved);
 }

@@ -4,7 +4,6 @@
 #include "formats/vst3/vst3_controller.h"
 #include "formats/vst3/vst3_ids.h"
 #include "formats/vst3/vst3_processor.h"
-#include "platform/win/module_pin.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -52,7 +51,6 @@ extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory() {
     auto* factory = new (std::nothrow) CPluginFactory(factory_info);
     if (!factory)
         return nullptr;
-    moxa::keep_module_loaded();
     gPluginFactory = factory;
     factory->registerClass(&processor_class(), moxa::Vst3_processor::create_instance);
     factory->registerClass(&controller_class(), moxa::Vst3_controller::create_instance);

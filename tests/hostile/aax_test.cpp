@@ -1,7 +1,7 @@
 // The AAX module as a hostile workstation treats it: odd rates and a different buffer size in every
 // render, wild automation with the host's bypass and the power switch, input that is not a number,
-// cut and random chunks, the editor opened and closed under audio, and the module loaded again and
-// again after its editor was shown.
+// cut and random chunks, the editor opened and closed under audio, and the module loaded, used and
+// unloaded again and again from three host threads, really unloading each time.
 
 #include "tests/hostile/hostile_host.h"
 #include "tests/hosts/aax/aax_test_host.h"
@@ -264,22 +264,32 @@ TEST(HostileAax, EditorOpensTakesPointerInputAndClosesWhileAudioRunsAndGesturesB
     expect_no_growth(before, settled_counts(before.threads, std::chrono::seconds(5)));
 }
 
-TEST(HostileAax, ModuleLoadsAndUnloadsAfterItsEditorWasShown) {
-    auto cycle = [] {
-        aax_host::Module module;
-        ASSERT_TRUE(module.ok());
-        aax_host::Instance plug(module, 0, 44100);
-        ASSERT_TRUE(plug.ok());
-        {
-            aax_host::Gui_host host(module, plug);
-            ASSERT_TRUE(host.ok());
-            host.open();
-            host.pump(20);
-            host.close();
-        }
-        plug.process(Channels(2, std::vector<float>(256, 0.1f)));
-    };
-    expect_cheap_reloads(cycle, 5);
+TEST(HostileAax, ModuleUnloadsAfterEachUseFromThreeHostThreads) {
+    expect_unloads_from_host_threads(
+        L"Pelmot.aaxplugin",
+        [](int cycle) {
+            const auto end = static_cast<Editor_end>(cycle % 3);
+            aax_host::Module module;
+            ASSERT_TRUE(module.ok());
+            {
+                aax_host::Instance plug(module, 0, 44100);
+                ASSERT_TRUE(plug.ok());
+                plug.process(Channels(2, std::vector<float>(256, 0.1f)));
+                aax_host::Gui_host host(module, plug);
+                ASSERT_TRUE(host.ok());
+                host.open();
+                ASSERT_NE(host.child(), nullptr);
+                if (end == Editor_end::after_frames)
+                    host.pump(20);
+                // A host asks before it unloads: refused while the editor is open.
+                EXPECT_NE(module.can_unload(), AAX_SUCCESS);
+                // Without a close the GUI goes with its container still set, when the host lets it go.
+                if (end != Editor_end::without_close)
+                    host.close();
+            }
+            EXPECT_EQ(module.can_unload(), AAX_SUCCESS);
+        },
+        30);
 }
 
 } // namespace

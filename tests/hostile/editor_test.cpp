@@ -1,6 +1,7 @@
 // The editor as a hostile workstation treats it, while audio runs on a thread of its own: opened,
 // resized to odd sizes, fed random pointer input as real window messages and closed, again and again;
-// many instances at once; and the module loaded and unloaded after its editor was shown. Gestures must
+// many instances at once; and the module loaded, played, edited and unloaded again and again from three
+// host threads, really unloading each time. Gestures must
 // balance, and threads, handles, GDI and USER objects and memory must not grow.
 
 #include "tests/hostile/hostile_host.h"
@@ -313,30 +314,57 @@ TEST(HostileEditor, ThirtyTwoInstancesAtOnceSeveralWithEditors) {
     expect_no_growth(before, settled_counts(before.threads, std::chrono::seconds(5)));
 }
 
-TEST(HostileEditor, ModuleLoadsAndUnloadsAfterItsEditorWasShown) {
-    static HostApplication host;
-    PluginContextFactory::instance().setPluginContext(static_cast<IHostApplication*>(&host));
+/// The module loaded, an instance made and played, its editor opened and closed, and the module
+/// unloaded, on the calling thread, as a host's thread does it.
+void load_play_edit_unload(Editor_end end) {
+    std::string error;
+    auto module = VST3::Hosting::Module::create(PELMOT_VST3_BUNDLE, error);
+    ASSERT_TRUE(module) << error;
     Host_window window;
-    auto cycle = [&] {
-        std::string error;
-        auto module = VST3::Hosting::Module::create(PELMOT_VST3_BUNDLE, error);
-        ASSERT_TRUE(module) << error;
-        const auto& factory = module->getFactory();
-        for (const auto& info : factory.classInfos()) {
-            if (info.category() != kVstAudioEffectClass)
-                continue;
-            auto provider = owned(new PlugProvider(factory, info, true));
-            ASSERT_TRUE(provider->initialize());
-            {
-                Open_view open(*provider->getControllerPtr(), window.hwnd);
-                ASSERT_NE(open.child, nullptr);
+    const auto& factory = module->getFactory();
+    for (const auto& info : factory.classInfos()) {
+        if (info.category() != kVstAudioEffectClass)
+            continue;
+        auto provider = owned(new PlugProvider(factory, info, true));
+        ASSERT_TRUE(provider->initialize());
+        IPtr<IComponent> component = provider->getComponentPtr();
+        FUnknownPtr<IAudioProcessor> processor(component);
+        ASSERT_TRUE(processor);
+        constexpr int32 block = 256;
+        ProcessSetup setup{kRealtime, kSample32, block, 48000.0};
+        processor->setupProcessing(setup);
+        component->activateBus(kAudio, kInput, 0, true);
+        component->activateBus(kAudio, kOutput, 0, true);
+        component->setActive(true);
+        processor->setProcessing(true);
+        std::vector<float> in(std::size_t{2} * block, 0.25f), out(std::size_t{2} * block, 0.0f);
+        float* inputs[] = {in.data(), in.data() + block};
+        float* outputs[] = {out.data(), out.data() + block};
+        EXPECT_EQ(play(*processor, inputs, outputs, 2, block, nullptr, nullptr), kResultOk);
+        processor->setProcessing(false);
+        component->setActive(false);
+        {
+            auto view = owned(provider->getControllerPtr()->createView(ViewType::kEditor));
+            ASSERT_TRUE(view);
+            ASSERT_EQ(view->attached(window.hwnd, kPlatformTypeHWND), kResultOk);
+            if (end == Editor_end::after_frames) {
                 pump_messages();
-                RedrawWindow(open.child, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                RedrawWindow(window.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
                 pump_messages();
             }
+            if (end != Editor_end::without_close)
+                view->removed();
         }
-    };
-    expect_cheap_reloads(cycle, 10);
+        // A view let go without being removed takes its window with it.
+        EXPECT_EQ(GetWindow(window.hwnd, GW_CHILD), nullptr);
+    }
+}
+
+TEST(HostileEditor, ModuleUnloadsAfterEachUseFromThreeHostThreads) {
+    static HostApplication host;
+    PluginContextFactory::instance().setPluginContext(static_cast<IHostApplication*>(&host));
+    expect_unloads_from_host_threads(
+        L"Pelmot.vst3", [](int cycle) { load_play_edit_unload(static_cast<Editor_end>(cycle % 3)); }, 30);
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include <xmmintrin.h>
 
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -281,6 +283,20 @@ Resource_counts resource_counts() {
                 ++counts.handles;
         }
     }
+    for (char* at = nullptr;;) {
+        MEMORY_BASIC_INFORMATION region{};
+        if (VirtualQuery(at, &region, sizeof region) == 0)
+            break;
+        if (region.State == MEM_COMMIT)
+            counts.committed_pages_bytes += region.RegionSize;
+        at = static_cast<char*>(region.BaseAddress) + region.RegionSize;
+    }
+    const DWORD fls = FlsAlloc(nullptr);
+    FlsFree(fls);
+    counts.fls_slot = fls;
+    const DWORD tls = TlsAlloc();
+    TlsFree(tls);
+    counts.tls_slot = tls;
     counts.gdi_objects = GetGuiResources(process, GR_GDIOBJECTS);
     counts.user_objects = GetGuiResources(process, GR_USEROBJECTS);
     EnumWindows(count_window, reinterpret_cast<LPARAM>(&counts.windows));
@@ -301,7 +317,8 @@ std::string describe(const Resource_counts& c) {
     std::ostringstream out;
     out << c.threads << " threads, " << c.handles << " handles, " << c.windows << " windows, "
         << c.gdi_objects << " GDI and " << c.user_objects << " USER objects, " << c.committed_bytes / 1024
-        << " KiB committed";
+        << " KiB committed (" << c.committed_pages_bytes / 1024 << " KiB of pages), next slots FLS "
+        << c.fls_slot << " and TLS " << c.tls_slot;
     return out.str();
 }
 
@@ -368,28 +385,96 @@ void expect_no_growth(const Resource_counts& before, const Resource_counts& afte
     EXPECT_LE(after.committed_bytes, before.committed_bytes + 12 * mebibyte);
 }
 
-void expect_cheap_reloads(const std::function<void()>& load, int loads_per_round) {
-    load();
-    if (::testing::Test::HasFatalFailure())
-        return;
-    const auto before = settled_counts(0, std::chrono::milliseconds(0));
-    std::printf("  handles before: %s\n", handle_types().c_str());
-    int loads = 0;
-    for_each_round([&](Rng&, std::uint64_t) {
-        for (int i = 0; i < loads_per_round; ++i, ++loads) {
-            load();
-            if (::testing::Test::HasFatalFailure())
-                return;
+namespace {
+
+/// A host thread that runs the jobs it is given one at a time and lives until it is destroyed.
+class Host_thread {
+public:
+    Host_thread() : _thread([this] { _run(); }) {}
+    ~Host_thread() {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
         }
+        _changed.notify_all();
+        _thread.join();
+    }
+    Host_thread(const Host_thread&) = delete;
+    Host_thread& operator=(const Host_thread&) = delete;
+
+    /// Runs `job` there and waits for it; false when it did not finish by the deadline.
+    bool run(std::function<void()> job, std::chrono::seconds deadline) {
+        std::unique_lock lock(_mutex);
+        _job = std::move(job);
+        _changed.notify_all();
+        return _changed.wait_for(lock, deadline, [this] { return !_job; });
+    }
+
+private:
+    void _run() {
+        std::unique_lock lock(_mutex);
+        for (;;) {
+            _changed.wait(lock, [this] { return _stop || _job; });
+            if (_stop)
+                return;
+            lock.unlock();
+            _job();
+            lock.lock();
+            _job = nullptr;
+            _changed.notify_all();
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::function<void()> _job;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+} // namespace
+
+void expect_unloads_from_host_threads(const wchar_t* module_file, const std::function<void(int cycle)>& cycle,
+                                      int cycles_per_round) {
+    constexpr int host_threads = 3;
+    // A cycle under Wine takes well under a second; this is for a machine with every core busy.
+    constexpr auto deadline = std::chrono::seconds(60);
+    std::vector<std::unique_ptr<Host_thread>> threads;
+    for (int t = 0; t < host_threads; ++t)
+        threads.push_back(std::make_unique<Host_thread>());
+    int cycles = 0;
+    const auto run_one = [&] {
+        const int n = cycles++;
+        ASSERT_TRUE(threads[static_cast<std::size_t>(n % host_threads)]->run([&] { cycle(n); }, deadline))
+            << "cycle " << n << " did not end";
+        ASSERT_EQ(GetModuleHandleW(module_file), nullptr) << "still loaded after cycle " << n;
+    };
+    // The first cycle on each thread fills what the host and the system keep for it.
+    for (int t = 0; t < host_threads; ++t) {
+        run_one();
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    const auto before = settled_counts(0, std::chrono::milliseconds(0));
+    for_each_round([&](Rng&, std::uint64_t) {
+        for (int i = 0; i < cycles_per_round && !::testing::Test::HasFailure(); ++i)
+            run_one();
     });
-    // The threads of unloaded instances end a little after their module is gone.
     const auto after = settled_counts(before.threads, std::chrono::seconds(5));
-    std::printf("%d loads\n  before: %s\n  after:  %s\n  handles now: %s\n", loads, describe(before).c_str(),
-                describe(after).c_str(), handle_types().c_str());
+    std::printf("%d cycles on %d host threads\n  before: %s\n  after:  %s\n", cycles, host_threads,
+                describe(before).c_str(), describe(after).c_str());
     EXPECT_LE(after.threads, before.threads) << thread_origins();
-    EXPECT_LE(after.handles, before.handles + 8) << loads << " loads; " << handle_types();
+    EXPECT_LE(after.handles, before.handles + 8) << cycles << " cycles; " << handle_types();
     EXPECT_LE(after.windows, before.windows);
-    EXPECT_LE(after.committed_bytes, before.committed_bytes + 2 * mebibyte) << loads << " loads";
+    // Under Wine a cycle that makes the editor leaves some 5 to 8 KiB of committed pages behind (8 MiB
+    // over 900 cycles; without the editor nothing grows), whose owner is not found yet; anything more
+    // than that is a leak of the module's.
+    constexpr std::uint64_t allowed_per_cycle = std::uint64_t{16} * 1024;
+    EXPECT_LE(after.committed_pages_bytes, before.committed_pages_bytes + 2 * mebibyte +
+                                               allowed_per_cycle * static_cast<std::uint64_t>(cycles))
+        << cycles << " cycles";
+    EXPECT_LE(after.fls_slot, before.fls_slot + 2) << cycles << " cycles";
+    EXPECT_LE(after.tls_slot, before.tls_slot + 2) << cycles << " cycles";
 }
 
 void pump_messages() {

@@ -129,6 +129,13 @@ struct Resource_counts {
     unsigned long windows = 0; ///< this process's top-level windows and all their descendants
     unsigned long threads = 0;
     std::uint64_t committed_bytes = 0;
+    /// Every committed page of the address space, as VirtualQuery finds it (Wine's process memory
+    /// counters read 0): what a module's image, heap and mappings take counts here.
+    std::uint64_t committed_pages_bytes = 0;
+    /// The fiber- and thread-local slots the next allocation would take: the lowest free ones, which
+    /// climb when slots are taken and never given back.
+    unsigned long fls_slot = 0;
+    unsigned long tls_slot = 0;
 };
 Resource_counts resource_counts();
 std::string describe(const Resource_counts& counts);
@@ -148,11 +155,18 @@ constexpr std::uint64_t mebibyte = std::uint64_t{1} << 20;
 /// USER objects and memory within a small margin of `before` (what caches fill is in `before`).
 void expect_no_growth(const Resource_counts& before, const Resource_counts& after);
 
-/// Runs `load` (a module loaded, used and unloaded) once, then `loads_per_round` times each round, and
-/// expects all the loads after the first to cost a small fixed amount at most, whatever their number:
-/// the first load's runtime state may stay, nothing per load may (one load's editor typefaces and
-/// cached glyphs alone are some 160 KB, and a host thread's runtime record two handles).
-void expect_cheap_reloads(const std::function<void()>& load, int loads_per_round);
+/// How a reload cycle's host ends the editor before it unloads the module: after some frames, at once
+/// (the settings load the editor starts still in flight), or by letting it go without closing it.
+enum class Editor_end { after_frames, at_once, without_close };
+
+/// Runs `cycle` (the module loaded, used and unloaded) once on each of three host threads, then
+/// `cycles_per_round` times each round, in turn on those threads, which live on between the cycles as a
+/// host's threads do. After every cycle the module named `module_file` must be gone from the process,
+/// and at the end the handles, the committed pages and the fiber- and thread-local slots must be within
+/// a small constant of what they were after the first three cycles, whatever the number of cycles.
+/// `cycle` gets the number of the cycle (0, 1, ...).
+void expect_unloads_from_host_threads(const wchar_t* module_file, const std::function<void(int cycle)>& cycle,
+                                      int cycles_per_round);
 
 /// Handles the window messages waiting on this thread.
 void pump_messages();

@@ -20,7 +20,7 @@ declare -A below=(
     [ui/editor]="ui/zui platform/win core"
     [formats/common]="ui/editor ui/zui platform/win dsp core"
     [formats/vst3]="formats/common ui/editor ui/zui platform/win dsp core"
-    [formats/aax/kit]=""
+    [formats/aax/kit]="core"
     [formats/aax/source]="formats/aax/kit formats/common ui/editor ui/zui platform/win dsp core"
 )
 

@@ -231,6 +231,7 @@ Text* panel_title(Layout::Ui_elements elements, const std::string& title) {
     return elements.add<Text>(Text::Spec{
         .align = Align::centre,
         .color = Palette_entry::text,
+        // NOLINTNEXTLINE(bugprone-exception-escape): running out of memory ends the frame, as anywhere in it
         .text = std::function<std::string(const State_view&)>([title](const State_view&) { return title; }),
         .font = "GT_Maru_Mono_Regular_Oblique",
         .sample = title,

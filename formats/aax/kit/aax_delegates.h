@@ -6,8 +6,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "core/read_number.h"
 
 template <class T>
 class AAX_ITaperDelegate {
@@ -153,11 +156,11 @@ public:
             if (p != end && *p == '-')
                 return false;
         }
-        double v = 0;
-        const auto read = std::from_chars(p, end, v, std::chars_format::general);
-        if (read.ec != std::errc{} || !std::isfinite(v))
+        const moxa::Number_read read = moxa::read_number(
+            std::string_view(p, static_cast<std::size_t>(end - p)), moxa::Number_form::decimal);
+        if (read.length == 0 || read.out_of_range || !std::isfinite(read.value))
             return false;
-        *value = static_cast<T>(v);
+        *value = static_cast<T>(read.value);
         return true;
     }
 };

@@ -8,7 +8,7 @@
 #include "formats/aax/source/aax_description.h"
 #include "formats/aax/source/aax_gui.h"
 #include "formats/aax/source/aax_parameters.h"
-#include "platform/win/module_pin.h"
+#include "platform/win/module_lifetime.h"
 
 namespace moxa {
 namespace {
@@ -37,7 +37,11 @@ AAX_IEffectGUI* create_aax_gui() {
 } // namespace moxa
 
 AAX_Result GetEffectDescriptions(AAX_ICollection* collection) {
-    moxa::keep_module_loaded();
     return moxa::describe_effect(collection, {reinterpret_cast<void*>(&moxa::create_aax_parameters),
                                               reinterpret_cast<void*>(&moxa::create_aax_gui)});
+}
+
+/// [loader lock] The loader's calls around loading and unloading the module.
+extern "C" int __stdcall DllMain(void* module, unsigned long reason, void* reserved) {
+    return moxa::module_main(module, reason, reserved);
 }

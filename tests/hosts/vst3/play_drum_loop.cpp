@@ -92,6 +92,7 @@ bool write_wav(const char* path, const Channels& audio) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a tool that fails ends with the runtime's report
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: play_drum_loop BUNDLE DRY.wav PROCESSED.wav\n");

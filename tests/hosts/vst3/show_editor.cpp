@@ -69,6 +69,7 @@ bool write_picture(Editor_window& window, const std::string& file) {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a tool that fails ends with the runtime's report
 int main(int argc, char** argv) {
     std::string picture;
     if (argc == 3 && std::string(argv[1]) == "--picture")
