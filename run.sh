@@ -81,6 +81,7 @@ step_notices() {
     cp THIRD-PARTY-NOTICES.md dist/
     cp .deps/src/skia/LICENSE dist/licenses/skia.txt
     cp .deps/src/expat/COPYING dist/licenses/expat.txt
+    cp .deps/src/llvm/libcxx/LICENSE.TXT dist/licenses/llvm-libcxx.txt
     cp "$sdk/LICENSE.txt" dist/licenses/vst3sdk.txt
     cp /usr/share/doc/nlohmann-json3-dev/copyright dist/licenses/nlohmann-json.txt
     cp resources/fonts/OFL-*.txt dist/licenses/

@@ -102,19 +102,33 @@ pelmot_step_fetch() {
 }
 
 # Configures a preset's build folder when it is new or lacks one of the -DNAME=VALUE settings given;
-# otherwise the build re-runs CMake by itself when something changed.
+# otherwise the build re-runs CMake by itself when something changed. A folder configured with another
+# toolchain file is configured afresh: CMake keeps the flags it first took from the toolchain in its cache.
 pelmot_configure() {
-    local preset="$1" dir="$PELMOT_ROOT/build/$1" setting needed=0
+    local preset="$1" dir="$PELMOT_ROOT/build/$1" setting needed=0 fresh=() toolchain
     shift
     [[ -f "$dir/build.ninja" && -f "$dir/CMakeCache.txt" ]] || needed=1
     for setting in "$@"; do
         setting="${setting#-D}"
         grep -q "^${setting%%=*}:[A-Z]*=${setting#*=}\$" "$dir/CMakeCache.txt" 2>/dev/null || needed=1
     done
+    toolchain="$(pelmot_toolchain_sum "$preset")"
+    if [[ -f "$dir/CMakeCache.txt" && "$(cat "$dir/.pelmot-toolchain" 2>/dev/null)" != "$toolchain" ]]; then
+        needed=1
+        fresh=(--fresh)
+    fi
     if ((needed)); then
-        cmake --preset "$preset" "$@"
+        cmake --preset "$preset" "${fresh[@]}" "$@"
+        echo "$toolchain" >"$dir/.pelmot-toolchain"
     else
         echo "build/$preset is configured"
+    fi
+}
+
+# The SHA-256 of the toolchain file a preset builds with; empty for the native presets, which have none.
+pelmot_toolchain_sum() {
+    if [[ "$1" == win ]]; then
+        sha256sum "$PELMOT_ROOT/cmake/windows-toolchain.cmake" | cut -d' ' -f1
     fi
 }
 
