@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace hrvn {
 
@@ -257,31 +258,62 @@ void Tracing_delay::prepare(float rate) {
     modulation_position = 0;
     modulation_mask = modulation.size() - 1;
     depth.prepare(rate);
+    kept_.assign(power_of_two_at_least(std::size_t(rate * kept_seconds)), float64x2{0.0});
+    kept_position_ = 0;
+    unmodulated_ = 0;
     fixed_fraction_ = -1.0;
 }
 
-void Tracing_delay::_modulate(const float64x2* x, std::size_t n) {
+void Tracing_delay::_mix(const float64x2* x, double* m, std::size_t n) const {
+    // Two samples to a pair: the same arithmetic lane by lane.
+    const wvx::f64v half{0.5, 0.5}, scale{input_scale, input_scale};
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        const wvx::f64v left = __builtin_shufflevector(x[i].v, x[i + 1].v, 0, 2);
+        const wvx::f64v right = __builtin_shufflevector(x[i].v, x[i + 1].v, 1, 3);
+        const wvx::f64v mixed = (left + right) * half * scale;
+        std::memcpy(m + i, &mixed, sizeof mixed);
+    }
+    for (; i < n; ++i)
+        m[i] = (x[i].left() + x[i].right()) * 0.5 * input_scale;
+}
+
+void Tracing_delay::_modulate(double* m, std::size_t n) {
+    tilt.process(m, n);
+    // Only the newest writes can still be read.
+    const std::size_t from = n > modulation.size() ? n - modulation.size() : 0;
+    modulation_position -= std::int64_t(from);
+    for (std::size_t i = from; i < n; ++i) {
+        modulation[std::size_t(modulation_position) & modulation_mask] = m[i] * tilt.overall_gain;
+        --modulation_position;
+    }
+}
+
+void Tracing_delay::catch_up() {
+    if (unmodulated_ == 0)
+        return;
+    if (unmodulated_ == kept_.size()) // maybe longer: restart from rest where the kept inputs begin
+        for (zpk::Tilt_filter::Section& k : tilt.sections)
+            k.x1 = k.y1 = 0.0;
     std::array<double, max_run> m;
-    while (n > 0) {
-        const std::size_t len = std::min(n, max_run);
-        for (std::size_t i = 0; i < len; ++i)
-            m[i] = (x[i].left() + x[i].right()) * 0.5 * input_scale;
-        tilt.process(m.data(), len);
+    std::size_t at = kept_position_ - unmodulated_;
+    while (unmodulated_ > 0) {
+        const std::size_t len = std::min(unmodulated_, max_run);
         for (std::size_t i = 0; i < len; ++i) {
-            modulation[std::size_t(modulation_position) & modulation_mask] = m[i] * tilt.overall_gain;
-            --modulation_position;
+            const float64x2 x = kept_[(at + i) & (kept_.size() - 1)];
+            _mix(&x, &m[i], 1);
         }
-        x += len;
-        n -= len;
+        _modulate(m.data(), len);
+        at += len;
+        unmodulated_ -= len;
     }
 }
 
 void Tracing_delay::process(float64x2* x, std::size_t n) {
     const double rate = sample_rate;
     if (depth.at_rest(depth_target) && depth.y == 0.0) {
-        // Unmodulated: a fixed 0.67 ms read. The modulation runs on, so that a depth set later finds
-        // it as if it had always been read.
-        _modulate(x, n);
+        // Unmodulated: a fixed 0.67 ms read. The modulation's input is kept for catch_up, so that a
+        // depth set later finds the modulation as if it had always run.
         const double d = double(0.67f) * double(0.001f) * rate;
         const std::int64_t whole = std::int64_t(d);
         const double fraction = d - double(whole);
@@ -292,18 +324,31 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
         const float64x2 leak = integrator.leak;
         float64x2 w = integrator.state, previous = differentiator.state;
         zpk::Lanczos_delay::Cursor line = integrated.cursor();
-        for (std::size_t i = 0; i < n; ++i) {
-            w = x[i] / rate + leak * w;
-            line.write(w);
-            const float64x2 v = line.read(whole + 1, fixed_weights_);
-            x[i] = (v - previous) * rate;
-            previous = v;
+        unmodulated_ = std::min(unmodulated_ + n, kept_.size());
+        // Up to the end of the kept ring at a time, so that keeping costs one store.
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t at = kept_position_ & (kept_.size() - 1);
+            const std::size_t len = std::min(n - done, kept_.size() - at);
+            float64x2* const kept = kept_.data() + at;
+            float64x2* const y = x + done;
+            for (std::size_t i = 0; i < len; ++i) {
+                const float64x2 in = y[i];
+                kept[i] = in;
+                w = in / rate + leak * w;
+                line.write(w);
+                const float64x2 v = line.read(whole + 1, fixed_weights_);
+                y[i] = (v - previous) * rate;
+                previous = v;
+            }
+            kept_position_ += len;
+            done += len;
         }
         integrated.keep(line);
         integrator.state = w;
         differentiator.state = previous;
         return;
     }
+    catch_up();
     const float r = sample_rate * 0.00067f + 3.0f;
     const std::int64_t back = std::int64_t(r);
     const double between = double(r) - double(back);
@@ -311,7 +356,9 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const double dep = depth.process(depth_target);
         const float64x2 iv = integrator.integrate(x[i]);
-        _modulate(&x[i], 1);
+        double m;
+        _mix(&x[i], &m, 1);
+        _modulate(&m, 1);
         line.write(iv);
         const double s0 = _modulation_at(back);
         const double w = s0 + (_modulation_at(back + 1) - s0) * between;
@@ -325,6 +372,7 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
 // Wow and flutter
 
 void Wow_lfo::prepare(float rate) {
+    _catch_up(); // the stream carries over, as moved on by the steps gathered so far
     const float inv = 1.0f / rate;
     wow.inv_rate = inv;
     flutter.inv_rate = inv;
@@ -339,6 +387,32 @@ void Wow_lfo::prepare(float rate) {
     hold_increment = double(1.1f / rate);
     jitter_lowpass = zpk::normalized(zpk::design_lowpass(2.0, double(0.7f), rate));
     jitter_s1 = jitter_s2 = 0.0;
+    skipped_ = 0;
+
+    // One step on a constant input h is s' = M s + v h; two runs of 2^i steps make one of 2^(i+1).
+    const Biquad_coeffs& c = jitter_lowpass;
+    settle_[0] = {-c.a1, 1.0, -c.a2, 0.0, c.b1 - c.a1 * c.b0, c.b2 - c.a2 * c.b0};
+    for (std::size_t i = 1; i < settle_powers; ++i) {
+        const auto& m = settle_[i - 1];
+        settle_[i] = {m[0] * m[0] + m[1] * m[2],        m[0] * m[1] + m[1] * m[3],
+                      m[2] * m[0] + m[3] * m[2],        m[2] * m[1] + m[3] * m[3],
+                      m[0] * m[4] + m[1] * m[5] + m[4], m[2] * m[4] + m[3] * m[5] + m[5]};
+    }
+}
+
+void Wow_lfo::_settle(std::size_t k) {
+    double s1 = jitter_s1, s2 = jitter_s2;
+    for (std::size_t i = 0; k > 0; k >>= 1, i = std::min(i + 1, settle_powers - 1)) {
+        // Beyond the table (2^24 steps) the state has long settled.
+        if (k & 1) {
+            const auto& m = settle_[i];
+            const double t1 = m[0] * s1 + m[1] * s2 + m[4] * held;
+            s2 = m[2] * s1 + m[3] * s2 + m[5] * held;
+            s1 = t1;
+        }
+    }
+    jitter_s1 = s1;
+    jitter_s2 = s2;
 }
 
 double Wow_lfo::_jitter_step() {
@@ -354,6 +428,8 @@ double Wow_lfo::_jitter_step() {
 }
 
 double Wow_lfo::process() {
+    if (skipped_ > 0)
+        _catch_up();
     const double a = wow.next();
     const double b = flutter.next();
     const double j = _jitter_step();
@@ -361,10 +437,29 @@ double Wow_lfo::process() {
     return ((1.0 - shape) * a + shape * double(0.11f) * f) * (1.0 - jitter_share) + jitter_share * j;
 }
 
-void Wow_lfo::skip() {
-    wow.advance();
-    flutter.advance();
-    _jitter_step();
+void Wow_lfo::skip(std::size_t n) {
+    skipped_ += n;
+    if (skipped_ >= skips_gathered)
+        _catch_up();
+}
+
+void Wow_lfo::_catch_up() {
+    std::size_t n = skipped_;
+    skipped_ = 0;
+    wow.advance(n);
+    flutter.advance(n);
+    // Only the draws that the sample and hold takes matter: the stream jumps between them, and the
+    // lowpass settles on each held value in closed form. The samples that hold run as they are.
+    while (n > 0) {
+        const std::size_t k = phase_offset == 0.0 ? zpk::step_below_one(hold_phase, hold_increment, n) : 0;
+        jitter.skip(k);
+        _settle(k);
+        n -= k;
+        if (n > 0) {
+            _jitter_step();
+            --n;
+        }
+    }
 }
 
 // The stage
@@ -396,6 +491,7 @@ void Vinyl_sim::set_params(const Vinyl_params& p) {
     tracing_.tilt_amount = p.tilt;
     if (!(p.tilt == designed_tilt_)) {
         designed_tilt_ = p.tilt;
+        tracing_.catch_up(); // the kept inputs went through the filter as it was
         zpk::design_tilt(tracing_.tilt, (1.0 - p.tilt) * -24.0, 20.0, 20000.0);
     }
     noise_.hiss_gain = p.hiss_gain;
@@ -432,14 +528,8 @@ void Vinyl_sim::_run(float64x2* x, std::size_t n) {
     if (wow_depth_.at_rest(params_.wow_depth) && wow_depth_.y == 0.0) {
         // No wow: a plain 3-sample read. The oscillators and the jitter move on without their
         // output, so that a depth set later finds them where they would be had they run.
-        // (One loop, so that the reads and the jitter's lowpass, each a chain of its own, overlap.)
-        zpk::Lanczos_delay::Cursor line = wow_line_.cursor();
-        for (std::size_t i = 0; i < n; ++i) {
-            line.write(x[i]);
-            x[i] = line.read(1, still_wow_weights_);
-            wow_lfo_.skip();
-        }
-        wow_line_.keep(line);
+        wow_line_.process(x, n, 1, still_wow_weights_);
+        wow_lfo_.skip(n);
     } else {
         const double span = double(sample_rate_ * 0.016f);
         zpk::Lanczos_delay::Cursor line = wow_line_.cursor();

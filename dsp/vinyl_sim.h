@@ -10,6 +10,7 @@
 #include "dsp/sine_osc.h"
 #include "dsp/tilt_filter.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -117,13 +118,27 @@ struct Tracing_delay {
         return x;
     }
     void process(float64x2* x, std::size_t n);
+    /// Runs the modulation over the inputs kept while unmodulated, so that its filter and ring are
+    /// where they would be had it run all along (exactly after a rest shorter than the kept inputs).
+    /// [audio thread] Up to the kept third of a second of the tilt filter at once.
+    void catch_up();
+
+    /// Seconds of unmodulated input kept for catch_up (at least): the tilt's slowest section (20 Hz)
+    /// forgets by e^-37 in that time, below rounding, so a longer rest restarts it from rest that far
+    /// back.
+    static constexpr float kept_seconds = 0.3f;
 
 private:
-    /// Writes the modulation of the n inputs x into the ring.
-    void _modulate(const float64x2* x, std::size_t n);
+    /// The tilt filter's input for the n inputs x.
+    void _mix(const float64x2* x, double* m, std::size_t n) const;
+    /// Filters the n mixed inputs m in place and writes them into the ring.
+    void _modulate(double* m, std::size_t n);
     double _modulation_at(std::int64_t back) const {
         return modulation[std::size_t(modulation_position + 1 + back) & modulation_mask];
     }
+    std::vector<float64x2> kept_; ///< power-of-two ring of inputs, written upward while unmodulated
+    std::size_t kept_position_ = 0;
+    std::size_t unmodulated_ = 0; ///< kept inputs not yet through the modulation (at most the ring)
     double fixed_fraction_ = -1.0;
     zpk::Lanczos_weights fixed_weights_{};
 };
@@ -145,12 +160,26 @@ struct Wow_lfo {
 
     void prepare(float rate);
     double process();
-    /// Moves every state on as a call of process would, without its output.
-    void skip();
+    /// Moves every state on as n calls of process would, without their output: the phases, the stream
+    /// and the holds exactly, the jitter lowpass between two holds in closed form, which agrees with
+    /// stepping to about 1e-9 of the held value (the stepped recursion's own rounding, magnified by
+    /// its 2 Hz poles). The steps gather and are taken together, at the latest by the next process.
+    void skip(std::size_t n);
 
 private:
+    /// Takes the gathered steps.
+    void _catch_up();
     /// The jitter's next value: a draw, the sample and hold, the lowpass.
     double _jitter_step();
+    /// k steps of the jitter lowpass on the held value.
+    void _settle(std::size_t k);
+
+    /// 2^i steps of the lowpass on a constant input h: s' = M s + v h, with M as rows (m11, m12, m21,
+    /// m22) and then v.
+    static constexpr std::size_t settle_powers = 24;
+    std::array<std::array<double, 6>, settle_powers> settle_{};
+    std::size_t skipped_ = 0; // steps gathered by skip
+    static constexpr std::size_t skips_gathered = 1 << 16;
 };
 
 class Vinyl_sim {

@@ -179,6 +179,32 @@ TEST(SineOsc, QuarterCycleStepsGiveTheFourCardinalValues) {
     EXPECT_EQ(o.phase, 0.0);
 }
 
+TEST(SineOsc, AdvancingManyStepsAtOnceLandsOnTheSamePhaseAsSteppingOneByOne) {
+    // Increments as the wow and flutter use them, a tiny one, and one that ties in some binade
+    // (0.25 + 2^-30: its lowest bit is half a unit there).
+    for (const double increment :
+         {double(1.0f / 48000.0f) * double(1.1f), double(1.0f / 48000.0f) * double(8.3f),
+          double(1.0f / 96000.0f) * double(8.3f), double(1.1f / 48000.0f), 1e-9, 0.25 + 0x1p-30}) {
+        Sine_osc stepped{1.0f / rate, 0.0, increment}, jumped = stepped;
+        for (std::size_t n : {0u, 1u, 5u, 128u, 4096u, 77777u, 300000u}) {
+            for (std::size_t i = 0; i < n; ++i)
+                stepped.advance();
+            jumped.advance(n);
+            ASSERT_EQ(jumped.phase, stepped.phase) << "increment " << increment << ", after " << n;
+        }
+    }
+}
+
+TEST(Lcg64, SkippingNDrawsGivesTheDrawsThatFollowThem) {
+    Lcg64 a{303, -1.0, 1.0, 303}, b = a;
+    for (std::uint64_t n : {0u, 1u, 2u, 127u, 128u, 65537u}) {
+        for (std::uint64_t i = 0; i < n; ++i)
+            a.next();
+        b.skip(n);
+        ASSERT_EQ(b.next(), a.next()) << "after " << n;
+    }
+}
+
 TEST(Lanczos, UnitReadPicksTheSampleWrittenThreeAgo) {
     for (int m = 0; m < 8; ++m) {
         Lanczos_delay d;

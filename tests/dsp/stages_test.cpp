@@ -216,41 +216,51 @@ TEST(Wow, DepthModulatesTheDelayWithinItsSpan) {
     EXPECT_NEAR(db(level_moving / level_still) / 2.0, 0.0, 0.5); // the level does not
 }
 
-TEST(Vinyl, ADepthSwitchedOnAfterASecondAtZeroSoundsAsIfNothingHadRested) {
+TEST(Vinyl, ADepthSwitchedOnAfterARestAtZeroSoundsAsIfNothingHadRested) {
     // At a depth of 1e-300 no read moves, but nothing rests either: the oscillators, the jitter and the
-    // tracing's modulation ring run all along. A depth of exactly 0 must sound the same, before and
-    // after the depth comes on.
+    // tracing's modulation run all along. A depth of exactly 0 must sound the same, before and after
+    // the depth comes on, after a short rest and after one longer than the tracing keeps its input
+    // for. The resting state is brought forward to rounding (1.4e-7 here, from the jitter lowpass in
+    // closed form); a lowpass settled one step short is off by 3e-4, a phase one step short per block
+    // by 1, and the modulation restarted from silence by 0.05.
     enum Field { wow, tracing, both };
-    for (Field field : {wow, tracing, both}) {
-        auto render = [field](double resting_depth) {
-            auto v = vinyl_at(48000.0f, 30.0f);
-            auto set_depth = [&](double depth) {
-                Vinyl_params p = v->params();
-                if (field != tracing)
-                    p.wow_depth = depth;
-                if (field != wow)
-                    p.tracing_depth = depth;
-                p.wow_shape = 0.3;
-                v->set_params(p);
+    for (std::size_t rest : {4800u, 48000u})
+        for (Field field : {wow, tracing, both}) {
+            auto render = [field, rest](double resting_depth) {
+                auto v = vinyl_at(48000.0f, 30.0f);
+                auto set_depth = [&](double depth) {
+                    Vinyl_params p = v->params();
+                    if (field != tracing)
+                        p.wow_depth = depth;
+                    if (field != wow)
+                        p.tracing_depth = depth;
+                    p.wow_shape = 0.3;
+                    v->set_params(p);
+                };
+                std::vector<float64x2> x(rest + 24000);
+                for (std::size_t i = 0; i < x.size(); ++i) {
+                    const double t = double(i) / 48000.0;
+                    x[i] = {0.5 * std::sin(2.0 * zpk::pi * 1000.0 * t),
+                            0.3 * std::sin(2.0 * zpk::pi * 90.0 * t)};
+                }
+                set_depth(resting_depth);
+                v->process(x.data(), rest);
+                set_depth(0.8);
+                v->process(x.data() + rest, x.size() - rest);
+                return x;
             };
-            std::vector<float64x2> x(72000);
-            for (std::size_t i = 0; i < x.size(); ++i) {
-                const double t = double(i) / 48000.0;
-                x[i] = {0.5 * std::sin(2.0 * zpk::pi * 1000.0 * t), 0.3 * std::sin(2.0 * zpk::pi * 90.0 * t)};
-            }
-            set_depth(resting_depth);
-            v->process(x.data(), 48000);
-            set_depth(0.8);
-            v->process(x.data() + 48000, x.size() - 48000);
-            return x;
-        };
-        const auto rested = render(0.0), running = render(1e-300);
-        std::size_t i = 0;
-        while (i < rested.size() && rested[i] == running[i])
-            ++i;
-        EXPECT_EQ(i, rested.size()) << "field " << field << ": " << rested[i].left() << " against "
-                                    << running[i].left() << " at sample " << i;
-    }
+            const auto rested = render(0.0), running = render(1e-300);
+            double worst = 0.0;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < rested.size(); ++i)
+                for (int lane : {0, 1})
+                    if (const double e = std::abs(rested[i][lane] - running[i][lane]); e > worst) {
+                        worst = e;
+                        at = i;
+                    }
+            EXPECT_LE(worst, 1e-6) << "rest " << rest << ", field " << field << ": " << rested[at].left()
+                                   << " against " << running[at].left() << " at sample " << at;
+        }
 }
 
 TEST(Tracing, DepthModulatesTheDelayAndStaysFinite) {
