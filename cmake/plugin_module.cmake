@@ -6,7 +6,8 @@
 #
 # builds a DLL named OUTPUT_NAME with a version resource (product Pelmot, the project's version,
 # company Quorbel Audio) that exports only what the .def file lists and imports only Windows' own
-# DLLs (everything else is linked statically). The build folder keeps the unstripped file for
+# DLLs (everything else is linked statically), and whose operator new and delete use a heap that goes
+# when the module unloads (platform/win/module_heap.cpp). The build folder keeps the unstripped file for
 # debugging; a stripped copy goes to <build>/modules/OUTPUT_NAME and, with BUNDLE, to
 # ${PELMOT_DIST_DIR}/BUNDLE/Contents/ARCH_DIR/OUTPUT_NAME. The stripped file's path is the target
 # property PELMOT_DELIVERED_FILE.
@@ -74,7 +75,7 @@ END
 ]=])
 
   add_library(${arg_TARGET} MODULE ${arg_SOURCES} "${rc}")
-  target_link_libraries(${arg_TARGET} PRIVATE pelmot_options ${arg_LIBS})
+  target_link_libraries(${arg_TARGET} PRIVATE pelmot_options pelmot_module_heap ${arg_LIBS})
   set_target_properties(${arg_TARGET} PROPERTIES PREFIX "" OUTPUT_NAME "${stem}" SUFFIX "${extension}"
                                                  LINK_DEPENDS "${arg_DEF}")
   # Exports come from the .def file alone, never from symbols that happen to be visible.

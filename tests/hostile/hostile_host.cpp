@@ -466,12 +466,14 @@ void expect_unloads_from_host_threads(const wchar_t* module_file, const std::fun
     EXPECT_LE(after.threads, before.threads) << thread_origins();
     EXPECT_LE(after.handles, before.handles + 8) << cycles << " cycles; " << handle_types();
     EXPECT_LE(after.windows, before.windows);
-    // Under Wine a cycle that makes the editor leaves some 5 to 8 KiB of committed pages behind (8 MiB
-    // over 900 cycles; without the editor nothing grows), whose owner is not found yet; anything more
-    // than that is a leak of the module's.
-    constexpr std::uint64_t allowed_per_cycle = std::uint64_t{16} * 1024;
-    EXPECT_LE(after.committed_pages_bytes, before.committed_pages_bytes + 2 * mebibyte +
-                                               allowed_per_cycle * static_cast<std::uint64_t>(cycles))
+    // After the warm-up Wine takes some 2 MiB once, and the heaps grow by a step or two. What the
+    // graphics library and the C++ runtime keep for the process's life (some 6 KiB a load, which a
+    // module that really unloads makes anew each time) is given back at unload, so a cycle that
+    // leaves even 1 KiB behind is a leak.
+    constexpr std::uint64_t once = 2 * mebibyte + std::uint64_t{128} * 1024;
+    constexpr std::uint64_t allowed_per_cycle = 1024;
+    EXPECT_LE(after.committed_pages_bytes,
+              before.committed_pages_bytes + once + allowed_per_cycle * static_cast<std::uint64_t>(cycles))
         << cycles << " cycles";
     EXPECT_LE(after.fls_slot, before.fls_slot + 2) << cycles << " cycles";
     EXPECT_LE(after.tls_slot, before.tls_slot + 2) << cycles << " cycles";
