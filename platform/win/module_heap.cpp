@@ -48,12 +48,19 @@ void* allocate_aligned(std::size_t size, std::size_t alignment) {
     return aligned;
 }
 
+/// A block can only come from the heap that exists; once the heap is gone with the module, a late delete
+/// (a static object of the runtime's own, destroyed after ours) has nothing left to give back.
+void release(void* block) {
+    if (block && module_heap)
+        HeapFree(module_heap, 0, block);
+}
+
 void free_aligned(void* aligned) {
     if (!aligned)
         return;
     void* block = nullptr;
     std::memcpy(static_cast<void*>(&block), static_cast<std::byte*>(aligned) - sizeof(void*), sizeof block);
-    HeapFree(heap(), 0, block);
+    release(block);
 }
 
 bool process_ending() {
@@ -95,8 +102,7 @@ void* operator new(std::size_t size) {
     return moxa::allocate(size);
 }
 void operator delete(void* block) noexcept {
-    if (block)
-        HeapFree(moxa::heap(), 0, block);
+    moxa::release(block);
 }
 void* operator new(std::size_t size, std::align_val_t alignment) {
     return moxa::allocate_aligned(size, static_cast<std::size_t>(alignment));
