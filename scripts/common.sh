@@ -125,10 +125,11 @@ pelmot_configure() {
     fi
 }
 
-# The SHA-256 of the toolchain file a preset builds with; empty for the native presets, which have none.
+# The SHA-256 of the toolchain file a preset builds with and of the C++ runtime it chooses; empty for the
+# native presets, which have none.
 pelmot_toolchain_sum() {
     if [[ "$1" == win ]]; then
-        sha256sum "$PELMOT_ROOT/cmake/windows-toolchain.cmake" | cut -d' ' -f1
+        cat "$PELMOT_ROOT/cmake/windows-toolchain.cmake" "$PELMOT_ROOT/cmake/libcxx.cmake" | sha256sum | cut -d' ' -f1
     fi
 }
 
