@@ -120,13 +120,14 @@ struct Tracing_delay {
     void process(float64x2* x, std::size_t n);
     /// Runs the modulation over the inputs kept while unmodulated, so that its filter and ring are
     /// where they would be had it run all along (exactly after a rest shorter than the kept inputs).
-    /// [audio thread] Up to the kept third of a second of the tilt filter at once.
+    /// [audio thread] Up to the kept inputs, a sixth of a second at 48 kHz, of the tilt filter at once.
     void catch_up();
 
-    /// Seconds of unmodulated input kept for catch_up (at least): the tilt's slowest section (20 Hz)
-    /// forgets by e^-37 in that time, below rounding, so a longer rest restarts it from rest that far
-    /// back.
-    static constexpr float kept_seconds = 0.3f;
+    /// Seconds of unmodulated input kept for catch_up (at least; the ring's length is a power of two):
+    /// the tilt's slowest section (20 Hz) forgets by e^-12 in that time, so a longer rest restarts it
+    /// from rest that far back, below 1e-6 from where it would be. Every instance keeps them: 128 KiB
+    /// at 48 kHz.
+    static constexpr float kept_seconds = 0.1f;
 
 private:
     /// The tilt filter's input for the n inputs x.
