@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace hrvn {
 
@@ -264,20 +263,6 @@ void Tracing_delay::prepare(float rate) {
     fixed_fraction_ = -1.0;
 }
 
-void Tracing_delay::_mix(const float64x2* x, double* m, std::size_t n) const {
-    // Two samples to a pair: the same arithmetic lane by lane.
-    const wvx::f64v half{0.5, 0.5}, scale{input_scale, input_scale};
-    std::size_t i = 0;
-    for (; i + 1 < n; i += 2) {
-        const wvx::f64v left = __builtin_shufflevector(x[i].v, x[i + 1].v, 0, 2);
-        const wvx::f64v right = __builtin_shufflevector(x[i].v, x[i + 1].v, 1, 3);
-        const wvx::f64v mixed = (left + right) * half * scale;
-        std::memcpy(m + i, &mixed, sizeof mixed);
-    }
-    for (; i < n; ++i)
-        m[i] = (x[i].left() + x[i].right()) * 0.5 * input_scale;
-}
-
 void Tracing_delay::_modulate(double* m, std::size_t n) {
     tilt.process(m, n);
     // Only the newest writes can still be read.
@@ -299,10 +284,8 @@ void Tracing_delay::catch_up() {
     std::size_t at = kept_position_ - unmodulated_;
     while (unmodulated_ > 0) {
         const std::size_t len = std::min(unmodulated_, max_run);
-        for (std::size_t i = 0; i < len; ++i) {
-            const float64x2 x = kept_[(at + i) & (kept_.size() - 1)];
-            _mix(&x, &m[i], 1);
-        }
+        for (std::size_t i = 0; i < len; ++i)
+            m[i] = _mix(kept_[(at + i) & (kept_.size() - 1)]);
         _modulate(m.data(), len);
         at += len;
         unmodulated_ -= len;
@@ -356,8 +339,7 @@ void Tracing_delay::process(float64x2* x, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         const double dep = depth.process(depth_target);
         const float64x2 iv = integrator.integrate(x[i]);
-        double m;
-        _mix(&x[i], &m, 1);
+        double m = _mix(x[i]);
         _modulate(&m, 1);
         line.write(iv);
         const double s0 = _modulation_at(back);

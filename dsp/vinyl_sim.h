@@ -130,8 +130,8 @@ struct Tracing_delay {
     static constexpr float kept_seconds = 0.1f;
 
 private:
-    /// The tilt filter's input for the n inputs x.
-    void _mix(const float64x2* x, double* m, std::size_t n) const;
+    /// The tilt filter's input for the input x.
+    double _mix(const float64x2& x) const { return (x.left() + x.right()) * 0.5 * input_scale; }
     /// Filters the n mixed inputs m in place and writes them into the ring.
     void _modulate(double* m, std::size_t n);
     double _modulation_at(std::int64_t back) const {
