@@ -8,6 +8,8 @@
 #
 # pelmot_libcxx(DEPS_DIR FLAGS): sets PELMOT_LIBCXX_DIR in the caller's scope.
 
+include(${CMAKE_CURRENT_LIST_DIR}/deps_cache.cmake)
+
 function(pelmot_libcxx deps flags)
   set(root "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..")
   execute_process(COMMAND "${root}/scripts/fetch-deps" llvm RESULT_VARIABLE rc)
@@ -18,17 +20,7 @@ function(pelmot_libcxx deps flags)
   file(READ "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" key_text)
   file(READ "${src}/.pelmot-source" text)
   string(APPEND key_text "${text}\n${flags}\n")
-  execute_process(COMMAND clang++-19 --version OUTPUT_VARIABLE compiler_version)
-  string(APPEND key_text "${compiler_version}")
-  string(SHA256 key "${key_text}")
-  string(SUBSTRING "${key}" 0 16 key)
-  set(dir "${deps}/build/libcxx-${key}")
-
-  file(MAKE_DIRECTORY "${deps}/build")
-  file(LOCK "${dir}.lock" TIMEOUT 3600 RESULT_VARIABLE lock_result)
-  if(lock_result)
-    message(FATAL_ERROR "Could not lock ${dir}.lock: ${lock_result}")
-  endif()
+  pelmot_lock_cache_dir(dir "${deps}" libcxx clang++-19 "${key_text}")
   if(NOT EXISTS "${dir}/install/.complete")
     message(STATUS "Building libc++ for Windows into ${dir} (once for these inputs, about a minute; "
                    "log: ${dir}/build.log)")

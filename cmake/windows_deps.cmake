@@ -7,6 +7,8 @@
 # VST3_SDK_DIR points at a VST3 SDK checkout of your own (3.7.10 or 3.8.0); it is then built in the
 # build folder itself, so that changes to it rebuild as usual.
 
+include(${CMAKE_CURRENT_LIST_DIR}/deps_cache.cmake)
+
 set(VST3_SDK_DIR "" CACHE PATH "A VST3 SDK checkout of your own; empty: the pinned 3.7.10 sources")
 
 # The toolchain file chose the C++ runtime (cmake/libcxx.cmake); say which.
@@ -42,17 +44,7 @@ foreach(lib IN LISTS fetch)
   string(APPEND key_text "${lib}\n${text}\n")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}/${lib}/.pelmot-source")
 endforeach()
-execute_process(COMMAND ${CMAKE_CXX_COMPILER} --version OUTPUT_VARIABLE compiler_version)
-string(APPEND key_text "${compiler_version}")
-string(SHA256 key "${key_text}")
-string(SUBSTRING "${key}" 0 16 key)
-set(dir "${PELMOT_DEPS_DIR}/build/win-${key}")
-
-file(MAKE_DIRECTORY "${PELMOT_DEPS_DIR}/build")
-file(LOCK "${dir}.lock" TIMEOUT 3600 RESULT_VARIABLE lock_result)
-if(lock_result)
-  message(FATAL_ERROR "Could not lock ${dir}.lock: ${lock_result}")
-endif()
+pelmot_lock_cache_dir(dir "${PELMOT_DEPS_DIR}" win ${CMAKE_CXX_COMPILER} "${key_text}")
 if(NOT EXISTS "${dir}/install/.complete")
   if(NOT VST3_SDK_DIR)
     set(vst3_arg "-DVST3_SDK_DIR=${src}/vst3sdk")
