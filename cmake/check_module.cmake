@@ -1,8 +1,9 @@
 # cmake -DMODULE=file.dll -DEXPORTS=a,b -DALLOWED_IMPORTS=x.dll -DVERSION=1.0.0 -DREADOBJ=llvm-readobj-19
-#       [-DUNSTRIPPED=file-with-symbols.dll -DNM=llvm-nm-19] -P check_module.cmake
+#       [-DUNSTRIPPED=file-with-symbols.dll -DNM=llvm-nm-19] [-DBUILD_PATHS=dir,dir] -P check_module.cmake
 # Fails unless the DLL exports exactly EXPORTS, imports only Windows' own DLLs (and ALLOWED_IMPORTS)
 # and carries the version resource with company, product and version; with UNSTRIPPED, also when the
-# module holds a POSIX threads layer or emulated TLS, whose records outlive an unload.
+# module holds a POSIX threads layer or emulated TLS, whose records outlive an unload; with BUILD_PATHS,
+# also when the module names one of those folders of the build machine.
 cmake_policy(VERSION 3.25)
 set(system_dlls
     kernel32 user32 gdi32 gdiplus advapi32 shell32 shlwapi ole32 oleaut32 uuid comdlg32 comctl32 imm32
@@ -50,6 +51,16 @@ foreach(text IN ITEMS "Quorbel Audio" "Pelmot" "${VERSION}")
   string(FIND "${bytes}" "${utf16}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${MODULE} has no version resource naming \"${text}\"")
+  endif()
+endforeach()
+
+string(REPLACE "," ";" build_paths "${BUILD_PATHS}")
+foreach(dir IN LISTS build_paths)
+  string(HEX "${dir}" hex)
+  string(FIND "${bytes}" "${hex}" at)
+  if(NOT at EQUAL -1)
+    math(EXPR at "${at} / 2")
+    message(FATAL_ERROR "${MODULE} names the build folder ${dir} (at byte ${at})")
   endif()
 endforeach()
 

@@ -34,6 +34,12 @@ function(pelmot_libcxx deps flags)
     set(triple x86_64-w64-mingw32)
     # clang adds LIBRARY_PATH to every MinGW link as -L, host folders included.
     set(env ${CMAKE_COMMAND} -E env --unset=LIBRARY_PATH)
+    # No path of this machine in what the modules take from the runtime (the sources' file names).
+    string(APPEND flags " -ffile-prefix-map=${deps}/src/=")
+    file(REAL_PATH "${deps}/src" real_src)
+    if(NOT real_src STREQUAL "${deps}/src")
+      string(APPEND flags " -ffile-prefix-map=${real_src}/=")
+    endif()
     # A list does not survive a command line of execute_process.
     file(WRITE "${dir}/runtimes.cmake" "set(LLVM_ENABLE_RUNTIMES \"libcxxabi;libcxx\" CACHE STRING \"\")\n")
     execute_process(

@@ -15,11 +15,12 @@
 #   pelmot_module_test(NAME name MODULE target EXPORTS sym... [ALLOWED_IMPORTS dll...])
 #
 # adds a test that the stripped module exports exactly EXPORTS, imports nothing but Windows' own
-# DLLs (and ALLOWED_IMPORTS) and carries its version resource.
+# DLLs (and ALLOWED_IMPORTS), carries its version resource and names no folder of the build machine.
 if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
   return()
 endif()
 enable_language(RC)
+include(${CMAKE_CURRENT_LIST_DIR}/build_paths.cmake)
 set(PELMOT_DIST_DIR "${CMAKE_BINARY_DIR}/dist" CACHE PATH "Where the module bundles are put")
 set(PELMOT_COMPANY "Quorbel Audio")
 set(PELMOT_PRODUCT "Pelmot")
@@ -99,10 +100,12 @@ function(pelmot_module_test)
   get_target_property(file ${arg_MODULE} PELMOT_DELIVERED_FILE)
   string(REPLACE ";" "," exports "${arg_EXPORTS}")
   string(REPLACE ";" "," allowed "${arg_ALLOWED_IMPORTS}")
+  pelmot_build_paths(paths)
+  string(REPLACE ";" "," paths "${paths}")
   add_test(NAME ${arg_NAME}
            COMMAND ${CMAKE_COMMAND} "-DMODULE=${file}" "-DEXPORTS=${exports}" "-DALLOWED_IMPORTS=${allowed}"
                    "-DVERSION=${PROJECT_VERSION}" "-DREADOBJ=llvm-readobj-19"
-                   "-DUNSTRIPPED=$<TARGET_FILE:${arg_MODULE}>" "-DNM=llvm-nm-19"
+                   "-DUNSTRIPPED=$<TARGET_FILE:${arg_MODULE}>" "-DNM=llvm-nm-19" "-DBUILD_PATHS=${paths}"
                    -P "${PELMOT_CMAKE_DIR}/check_module.cmake")
 endfunction()
 set(PELMOT_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")

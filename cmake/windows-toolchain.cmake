@@ -21,7 +21,10 @@ set(pelmot_win_flags "-march=x86-64 -mtune=generic -fno-fast-math -ffp-contract=
 # so that nothing of the runtime outlives a module's unload; libgcc gives the builtins and the unwinder.
 # Reached through the main build's cache, or the variable a try_compile or the libraries' build passes.
 if(NOT PELMOT_LIBCXX_DIR)
-  if(NOT PELMOT_DEPS_DIR)
+  if(NOT PELMOT_DEPS_DIR AND DEFINED ENV{PELMOT_DEPS_DIR} AND NOT "$ENV{PELMOT_DEPS_DIR}" STREQUAL "")
+    set(PELMOT_DEPS_DIR "$ENV{PELMOT_DEPS_DIR}")
+    cmake_path(ABSOLUTE_PATH PELMOT_DEPS_DIR BASE_DIRECTORY "${CMAKE_CURRENT_LIST_DIR}/.." NORMALIZE)
+  elseif(NOT PELMOT_DEPS_DIR)
     cmake_path(SET PELMOT_DEPS_DIR NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../.deps")
   endif()
   include("${CMAKE_CURRENT_LIST_DIR}/libcxx.cmake")
