@@ -46,6 +46,8 @@ step_editor_picture() {
     local viewer=build/win/tests/hosts/vst3/vst3_show_editor.exe
     [[ -f "$viewer" && -d dist/Pelmot.vst3 ]] || pelmot_fail "the module or the editor viewer was not built"
     build/win/wine-run "$viewer" --picture "$(wine_path "$PELMOT_ROOT/dist/editor.png")"
+    [[ -s dist/editor.png ]] || pelmot_fail "the editor viewer wrote no picture"
+    echo "  the picture of the editor is in $PELMOT_ROOT/dist/editor.png"
 }
 
 # The editor on the user's own display, in a Wine prefix of its own beside the one the tests use; without
@@ -61,7 +63,7 @@ show_editor() {
 }
 
 step_dist() {
-    pelmot_step "Modules in dist/"
+    pelmot_step "What is in dist/"
     if [[ -d dist ]] && find dist -type f | grep -q .; then
         find dist -type f | sort | while read -r f; do
             printf '  %s (%s bytes)\n' "$f" "$(stat -c %s "$f")"
@@ -74,14 +76,16 @@ step_dist() {
 # The third-party notices and licence texts travel with the modules.
 step_notices() {
     pelmot_step "Third-party notices and licences into dist/"
-    local sdk
+    local sdk src
+    src="$(sed -n 's/^PELMOT_DEPS_DIR:[A-Z]*=//p' build/win/CMakeCache.txt 2>/dev/null)"
+    src="${src:-${PELMOT_DEPS_DIR:-.deps}}/src"
     sdk=$(sed -n 's/^VST3_SDK_DIR:[A-Z]*=//p' build/win/CMakeCache.txt 2>/dev/null)
-    sdk=${sdk:-.deps/src/vst3sdk}
+    sdk=${sdk:-$src/vst3sdk}
     mkdir -p dist/licenses
     cp THIRD-PARTY-NOTICES.md dist/
-    cp .deps/src/skia/LICENSE dist/licenses/skia.txt
-    cp .deps/src/expat/COPYING dist/licenses/expat.txt
-    cp .deps/src/llvm/libcxx/LICENSE.TXT dist/licenses/llvm-libcxx.txt
+    cp "$src/skia/LICENSE" dist/licenses/skia.txt
+    cp "$src/expat/COPYING" dist/licenses/expat.txt
+    cp "$src/llvm/libcxx/LICENSE.TXT" dist/licenses/llvm-libcxx.txt
     cp "$sdk/LICENSE.txt" dist/licenses/vst3sdk.txt
     cp /usr/share/doc/nlohmann-json3-dev/copyright dist/licenses/nlohmann-json.txt
     cp resources/fonts/OFL-*.txt dist/licenses/
@@ -105,7 +109,7 @@ main() {
         esac
         shift
     done
-    pelmot_run_steps pelmot_step_install pelmot_step_fetch step_configure step_build step_notices step_dist step_drum_loop step_editor_picture
+    pelmot_run_steps pelmot_step_install pelmot_step_fetch step_configure step_build step_notices step_drum_loop step_editor_picture step_dist
     if ((editor)); then
         show_editor
     fi

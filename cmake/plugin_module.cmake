@@ -86,12 +86,15 @@ END
   set(delivered "${CMAKE_BINARY_DIR}/modules/${arg_OUTPUT_NAME}")
   set(commands COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/modules"
                COMMAND ${CMAKE_STRIP} --strip-all -o "${delivered}" "$<TARGET_FILE:${arg_TARGET}>")
-  if(arg_BUNDLE)
-    set(folder "${PELMOT_DIST_DIR}/${arg_BUNDLE}/Contents/${arg_ARCH_DIR}")
-    list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
-                         COMMAND ${CMAKE_COMMAND} -E copy "${delivered}" "${folder}/${arg_OUTPUT_NAME}")
-  endif()
   add_custom_command(TARGET ${arg_TARGET} POST_BUILD ${commands} VERBATIM)
+  # The bundle is a file of the build of its own, so that a bundle removed from the dist folder comes back
+  # with the next build.
+  if(arg_BUNDLE)
+    set(bundled "${PELMOT_DIST_DIR}/${arg_BUNDLE}/Contents/${arg_ARCH_DIR}/${arg_OUTPUT_NAME}")
+    add_custom_command(OUTPUT "${bundled}" COMMAND ${CMAKE_COMMAND} -E copy "${delivered}" "${bundled}"
+                       DEPENDS ${arg_TARGET} VERBATIM)
+    add_custom_target(${arg_TARGET}_bundle ALL DEPENDS "${bundled}")
+  endif()
   set_target_properties(${arg_TARGET} PROPERTIES PELMOT_DELIVERED_FILE "${delivered}")
 endfunction()
 
