@@ -19,7 +19,9 @@ TEST(AaxParamId, ParsesBackOnlyHexDigitsThatFit) {
     EXPECT_EQ(parse_aax_param_id("0x00000002"), 2u);
     EXPECT_EQ(parse_aax_param_id("0xFF"), 255u);
     EXPECT_EQ(parse_aax_param_id("0xffffffff"), 4294967295u);
-    for (const char* bad : {"0x", "0x1g", "0x100000000", "MasterBypassID", "0x 1", ""})
+    // The prefix is exactly "0x": any other two characters before the digits name no parameter.
+    for (const char* bad : {"0x", "0x1g", "0x100000000", "MasterBypassID", "0x 1", "", "zz00000003",
+                            "1x00000003", "0X00000003", "x00000003"})
         EXPECT_EQ(parse_aax_param_id(bad), std::nullopt) << bad;
     EXPECT_EQ(parse_aax_param_id(nullptr), std::nullopt);
 }
