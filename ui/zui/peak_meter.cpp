@@ -54,9 +54,9 @@ void Peak_meter::set_bounds(const Rect& b) {
 
 void Peak_meter::update(Frame_context& frame) {
     const double value = _spec.index < frame.meters.size() ? frame.meters[_spec.index] : 0.0;
-    // An infinite or NaN value counts as a full-scale peak: held at infinity the meter would never fall
-    // again.
-    const double a = std::isfinite(value) ? value : full_scale;
+    // An infinite or NaN value counts as a full-scale peak, and so does a larger one: held as it came, the
+    // largest finite float would keep the bar at the top for 35 s, infinity for ever.
+    const double a = std::isfinite(value) ? std::min(value, full_scale) : full_scale;
     const std::int64_t now = frame.time;
     const double dt = static_cast<double>(now - _last_update) / ticks_per_second;
     _last_update = now;

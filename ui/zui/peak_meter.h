@@ -12,7 +12,7 @@ namespace zui {
 
 /// One meter as a vertical bar in decibels with a label under it. The peak rises at once and falls with an
 /// exponential release against the frame clock; the label box turns red with "!!" for 0.8 s after a value at
-/// or above the top. A value that is not finite counts as full scale.
+/// or above the top. A value above full scale, or not finite, counts as full scale.
 class Peak_meter final : public Ui_element {
 public:
     struct Spec {

@@ -5,12 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
-#include "core/read_number.h"
+#include "core/value_text.h"
 
 template <class T>
 class AAX_ITaperDelegate {
@@ -145,22 +145,12 @@ public:
             *text += ' ';
         return true;
     }
-    /// Leading white space and a sign, then a decimal number; what follows it is ignored.
+    /// The whole text must be one finite number, read as the editor and the VST3 module read typed text.
     bool StringToValue(const std::string& text, T* value) const override {
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (p != end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
-            ++p;
-        if (p != end && *p == '+') {
-            ++p;
-            if (p != end && *p == '-')
-                return false;
-        }
-        const moxa::Number_read read = moxa::read_number(
-            std::string_view(p, static_cast<std::size_t>(end - p)), moxa::Number_form::decimal);
-        if (read.length == 0 || read.out_of_range || !std::isfinite(read.value))
+        const std::optional<double> number = moxa::text_to_number(text);
+        if (!number || !std::isfinite(*number))
             return false;
-        *value = static_cast<T>(read.value);
+        *value = static_cast<T>(*number);
         return true;
     }
 };
@@ -183,10 +173,11 @@ public:
         *text += _unit;
         return true;
     }
+    /// The number with or without the unit; with it, what is left must be a number.
     bool StringToValue(const std::string& text, T* value) const override {
-        if (!_unit.empty() && text.size() >= _unit.size() &&
-            text.compare(text.size() - _unit.size(), _unit.size(), _unit) == 0)
-            return _inner->StringToValue(text.substr(0, text.size() - _unit.size()), value);
+        if (!_unit.empty())
+            if (const std::optional<std::string> number = moxa::strip_unit_suffix(text, _unit))
+                return _inner->StringToValue(*number, value);
         return _inner->StringToValue(text, value);
     }
 

@@ -13,7 +13,8 @@ std::string aax_param_id(std::uint32_t id) {
 }
 
 std::optional<std::uint32_t> parse_aax_param_id(const char* identifier) {
-    if (!identifier || !identifier[0] || !identifier[1] || !identifier[2])
+    // Exactly the prefix that aax_param_id writes: "zz00000003" or "0X00000003" names no parameter.
+    if (!identifier || identifier[0] != '0' || identifier[1] != 'x' || !identifier[2])
         return std::nullopt;
     std::uint64_t value = 0;
     for (const char* c = identifier + 2; *c; ++c) {

@@ -13,8 +13,8 @@ namespace moxa {
 /// 3 gives "0x00000003", 255 gives "0x000000ff".
 std::string aax_param_id(std::uint32_t id);
 
-/// The id an identifier names: after its first two characters, one or more hexadecimal digits (either
-/// case) and nothing else, whose value fits in 32 bits. Null or any other text gives nothing.
+/// The id an identifier names: "0x", then one or more hexadecimal digits (either case) and nothing else,
+/// whose value fits in 32 bits. Null or any other text gives nothing.
 std::optional<std::uint32_t> parse_aax_param_id(const char* identifier);
 
 /// The identifiers of the tree's leaves in depth-first order.

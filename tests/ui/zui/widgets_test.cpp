@@ -237,9 +237,11 @@ TEST(PeakMeter, RisesAtOnceAndFallsWithItsReleaseTime) {
     EXPECT_DOUBLE_EQ(bench.meter->held(), 0.1);
 }
 
-TEST(PeakMeter, AValueThatIsNotFiniteIsTakenAsFullScaleAndFallsBack) {
+TEST(PeakMeter, AValueAboveFullScaleOrNotFiniteIsTakenAsFullScaleAndFallsBack) {
+    // The largest finite sample a host can send, held as it came, kept the bar at the top for 35 s.
     for (const double odd :
-         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+         {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+          static_cast<double>(std::numeric_limits<float>::max()), 1e4, 1.5}) {
         Meter_bench bench;
         Meter_bench full_scale;
         bench.frame(odd, 50);

@@ -277,9 +277,9 @@ TEST(Delegates, NumbersUseAPointWhateverTheProcessLocale) {
     EXPECT_EQ(text, "37.5 %");
     ASSERT_TRUE(read);
     EXPECT_EQ(parsed, 12.25);
-    // The host's texts are ours: a comma ends the number as it would in the "C" locale.
-    ASSERT_TRUE(comma);
-    EXPECT_EQ(fraction, 12.0);
+    // A comma is no decimal point in any locale: the text is refused, not read as 12.
+    EXPECT_FALSE(comma);
+    EXPECT_EQ(fraction, 0.0);
 }
 
 } // namespace

@@ -1,6 +1,13 @@
 // Identifiers, units, tapers and the parameters the host sees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/param_values.h"
+#include "core/product_params.h"
+#include "core/value_text.h"
 #include "formats/aax/source/aax_param_id.h"
 #include "formats/aax/source/aax_taper_delegates.h"
 #include "tests/formats/aax/source/aax_test_effect.h"
@@ -19,7 +26,9 @@ TEST(AaxParamId, ParsesBackOnlyHexDigitsThatFit) {
     EXPECT_EQ(parse_aax_param_id("0x00000002"), 2u);
     EXPECT_EQ(parse_aax_param_id("0xFF"), 255u);
     EXPECT_EQ(parse_aax_param_id("0xffffffff"), 4294967295u);
-    for (const char* bad : {"0x", "0x1g", "0x100000000", "MasterBypassID", "0x 1", ""})
+    // The prefix is exactly "0x": any other two characters before the digits name no parameter.
+    for (const char* bad : {"0x", "0x1g", "0x100000000", "MasterBypassID", "0x 1", "", "zz00000003",
+                            "1x00000003", "0X00000003", "x00000003"})
         EXPECT_EQ(parse_aax_param_id(bad), std::nullopt) << bad;
     EXPECT_EQ(parse_aax_param_id(nullptr), std::nullopt);
 }
@@ -111,6 +120,39 @@ TEST_F(Host_params, DisplaysFollowTheValues) {
     EXPECT_EQ(text("0x00000003"), "18.0 dB");
     effect.SetParameterNormalizedValue(MasterBypassID, 1.0);
     EXPECT_EQ(text(MasterBypassID), "On");
+}
+
+TEST_F(Host_params, TypedNumbersAreReadAsTheVst3ModuleReadsThem) {
+    // The number with or without its unit, as the editor and the other module read it; anything else after
+    // the number is refused (a display that stopped reading there took "1,5 dB" as 1).
+    struct Case {
+        const char* id;
+        const char* text;
+        std::optional<double> plain;
+    };
+    const std::vector<Case> cases = {
+        {"0x00000003", "12 dB", 12.0},   {"0x00000003", "+12.0 dB", 12.0}, {"0x00000003", "12", 12.0},
+        {"0x00000003", " 12dB  ", 12.0}, {"0x00000003", "0x10 dB", 16.0},  {"0x00000003", "1.5e1 dB", 15.0},
+        {"0x00000003", "1,5 dB", {}},    {"0x00000003", "12abc", {}},      {"0x00000003", "12 db", {}},
+        {"0x00000003", "12 dB dB", {}},  {"0x00000003", "dB", {}},         {"0x00000003", "inf dB", {}},
+        {"0x00000003", "nan", {}},       {"0x00000003", "1e999 dB", {}},   {"0x00000003", "", {}},
+        {"0x00000001", "50 %", 50.0},    {"0x00000001", "50%", 50.0},      {"0x00000001", "50 pct", {}},
+        {"0x00000001", "50 ", {}},       {"0x00000001", "150 %", 100.0},   {"0x00000003", "+-5 dB", -5.0},
+    };
+    for (const Case& c : cases) {
+        AAX_IParameter* p = nullptr;
+        ASSERT_EQ(effect.GetParameter(c.id, &p), AAX_SUCCESS);
+        const Param_kind& kind = params_by_id[*parse_aax_param_id(c.id)].kind;
+        const std::optional<double> typed = text_to_value(c.text, kind);
+        EXPECT_EQ(typed && std::isfinite(*typed), c.plain.has_value())
+            << "the other module, on \"" << c.text << '"';
+        double normalized = -1;
+        const bool read = p->GetNormalizedValueFromString(c.text, &normalized);
+        EXPECT_EQ(read, c.plain.has_value()) << '"' << c.text << '"';
+        if (read && c.plain)
+            EXPECT_DOUBLE_EQ(normalized, std::clamp(to_normalized(*c.plain, kind), 0.0, 1.0))
+                << '"' << c.text << '"';
+    }
 }
 
 TEST(HostParamMakers, StepCountsAreCapped) {

@@ -101,7 +101,8 @@ TEST_F(Render, HostValuesReachTheEngineByIdentifierAndType) {
     // Identifiers of no product parameter, between the others: misread, each would move Enabled (0) or
     // Noise (2) off its default, and a render that stopped at one would miss the values after it.
     std::vector<std::unique_ptr<Value_pair>> skipped;
-    for (const char* id : {"0x00000007", "0x00000005", "0x100000002", "0x00000002z", "0xzz", "0x"})
+    for (const char* id : {"0x00000007", "0x00000005", "0x100000002", "0x00000002z", "0xzz", "0x",
+                           "zz00000002", "1x00000002", "0X00000000"})
         skipped.push_back(std::make_unique<Value_pair>(id, new AAX_CParameterValue<double>(id, 0.5)));
     std::vector<const TParamValPair*> pairs{&slam.pair};
     for (const auto& p : skipped)
