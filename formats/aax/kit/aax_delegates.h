@@ -4,10 +4,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "core/value_text.h"
@@ -150,6 +152,12 @@ public:
         const std::optional<double> number = moxa::text_to_number(text);
         if (!number || !std::isfinite(*number))
             return false;
+        if constexpr (std::is_integral_v<T>) {
+            // Outside the type's range the conversion is undefined: such a number is refused.
+            const double top = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            if (*number >= top || *number <= (std::is_signed_v<T> ? -top - 1.0 : -1.0))
+                return false;
+        }
         *value = static_cast<T>(*number);
         return true;
     }

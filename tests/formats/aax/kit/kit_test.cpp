@@ -1,6 +1,7 @@
 // The kit's parameters, delegates, checked results and registration.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,23 @@ TEST(Delegates, NumbersUseAPointWhateverTheProcessLocale) {
     // A comma is no decimal point in any locale: the text is refused, not read as 12.
     EXPECT_FALSE(comma);
     EXPECT_EQ(fraction, 0.0);
+}
+
+TEST(Delegates, AnIntegerOutsideItsTypeIsRefused) {
+    const AAX_CNumberDisplayDelegate<std::int32_t, 0, 0> number;
+    struct Case {
+        const char* text;
+        bool read;
+        std::int32_t value;
+    };
+    for (const Case& c : {Case{"2147483647", true, 2147483647}, Case{"-2147483648", true, -2147483647 - 1},
+                          Case{"-2147483648.9", true, -2147483647 - 1}, Case{"2147483648", false, 7},
+                          Case{"-2147483649", false, 7}, Case{"1e20", false, 7}, Case{"-1e20", false, 7},
+                          Case{"12.7", true, 12}}) {
+        std::int32_t value = 7;
+        EXPECT_EQ(number.StringToValue(c.text, &value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
 }
 
 } // namespace
