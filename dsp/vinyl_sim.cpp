@@ -275,20 +275,24 @@ void Tracing_delay::_modulate(double* m, std::size_t n) {
 }
 
 void Tracing_delay::catch_up() {
-    if (unmodulated_ == 0)
+    // The store bounds the work whatever the count says: a count beyond it, however it came about,
+    // catches up as the longest rest the store supports.
+    const std::size_t size = kept_.size();
+    const std::size_t count = std::min(unmodulated_, size);
+    unmodulated_ = 0;
+    if (count == 0)
         return;
-    if (unmodulated_ == kept_.size()) // maybe longer: restart from rest where the kept inputs begin
+    if (count == size) // maybe longer: restart from rest where the kept inputs begin
         for (zpk::Tilt_filter::Section& k : tilt.sections)
             k.x1 = k.y1 = 0.0;
     std::array<double, max_run> m;
-    std::size_t at = kept_position_ - unmodulated_;
-    while (unmodulated_ > 0) {
-        const std::size_t len = std::min(unmodulated_, max_run);
+    const std::size_t first = kept_position_ - count;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t len = std::min(count - done, max_run);
         for (std::size_t i = 0; i < len; ++i)
-            m[i] = _mix(kept_[(at + i) & (kept_.size() - 1)]);
+            m[i] = _mix(kept_[(first + done + i) & (size - 1)]);
         _modulate(m.data(), len);
-        at += len;
-        unmodulated_ -= len;
+        done += len;
     }
 }
 

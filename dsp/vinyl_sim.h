@@ -128,6 +128,11 @@ struct Tracing_delay {
     /// from rest that far back, below 1e-6 from where it would be. Every instance keeps them: 128 KiB
     /// at 48 kHz.
     static constexpr float kept_seconds = 0.1f;
+    /// Inputs the store holds.
+    std::size_t kept_capacity() const { return kept_.size(); }
+    /// For tests: the count of kept inputs not yet through the modulation, as a setup racing a block
+    /// can leave it: beyond the store, or wrapped below 0.
+    void set_unmodulated(std::size_t count) { unmodulated_ = count; }
 
 private:
     /// The tilt filter's input for the input x.

@@ -287,6 +287,41 @@ TEST(Tracing, DepthModulatesTheDelayAndStaysFinite) {
     EXPECT_LT(peak, 1.0);
 }
 
+TEST(Tracing, ACountBeyondItsStoreCatchesUpOverTheStoreOnce) {
+    // However the count of inputs kept while unmodulated came to say more than the store holds (a setup
+    // racing a block resets it while a catch-up counts it down, and it wraps below 0), the catch-up runs
+    // over the store once and sounds as after the longest rest the store supports.
+    auto rested = [] {
+        auto t = std::make_unique<Tracing_delay>();
+        t->prepare(48000.0f);
+        zpk::design_tilt(t->tilt, -24.0, 20.0, 20000.0);
+        for (int i = 0; i < 24000; ++i) {
+            const double x = 0.5 * std::sin(2.0 * zpk::pi * 90.0 * double(i) / 48000.0);
+            t->process(float64x2{x, -x * 0.5});
+        }
+        return t;
+    };
+    auto modulated = [](Tracing_delay& t) {
+        t.depth_target = 0.8;
+        std::vector<float64x2> y(4800);
+        for (std::size_t i = 0; i < y.size(); ++i)
+            y[i] = t.process(float64x2{0.3 * std::sin(2.0 * zpk::pi * 3000.0 * double(i) / 48000.0)});
+        return y;
+    };
+    const auto longest = rested();
+    ASSERT_LT(longest->kept_capacity(), 24000u); // the rest outlasts the store
+    const auto expected = modulated(*longest);
+    const std::size_t store = longest->kept_capacity();
+    for (std::size_t count : {store + 1, 3 * store + 5, std::size_t(0) - 128}) {
+        const auto t = rested();
+        t->set_unmodulated(count);
+        const auto y = modulated(*t);
+        // The modulation ring moves one write per input: as many as after the longest rest.
+        EXPECT_EQ(t->modulation_position, longest->modulation_position) << count;
+        EXPECT_TRUE(y == expected) << "count " << count;
+    }
+}
+
 // Converter
 
 using Adc = Adc_sim<float64x2>;
