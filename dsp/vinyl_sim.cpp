@@ -275,20 +275,24 @@ void Tracing_delay::_modulate(double* m, std::size_t n) {
 }
 
 void Tracing_delay::catch_up() {
-    if (unmodulated_ == 0)
+    // The store bounds the work whatever the count says: a count beyond it, however it came about,
+    // catches up as the longest rest the store supports.
+    const std::size_t size = kept_.size();
+    const std::size_t count = std::min(unmodulated_, size);
+    unmodulated_ = 0;
+    if (count == 0)
         return;
-    if (unmodulated_ == kept_.size()) // maybe longer: restart from rest where the kept inputs begin
+    if (count == size) // maybe longer: restart from rest where the kept inputs begin
         for (zpk::Tilt_filter::Section& k : tilt.sections)
             k.x1 = k.y1 = 0.0;
     std::array<double, max_run> m;
-    std::size_t at = kept_position_ - unmodulated_;
-    while (unmodulated_ > 0) {
-        const std::size_t len = std::min(unmodulated_, max_run);
+    const std::size_t first = kept_position_ - count;
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t len = std::min(count - done, max_run);
         for (std::size_t i = 0; i < len; ++i)
-            m[i] = _mix(kept_[(at + i) & (kept_.size() - 1)]);
+            m[i] = _mix(kept_[(first + done + i) & (size - 1)]);
         _modulate(m.data(), len);
-        at += len;
-        unmodulated_ -= len;
+        done += len;
     }
 }
 
@@ -371,30 +375,34 @@ void Wow_lfo::prepare(float rate) {
     jitter_s1 = jitter_s2 = 0.0;
     skipped_ = 0;
 
-    // One step on a constant input h is s' = M s + v h; two runs of 2^i steps make one of 2^(i+1).
+    // z^2 + a1 z + a2 has the roots r e^(+-i angle): r^2 = a2, r cos angle = -a1 / 2. Here and in
+    // _settle the runtime's exact functions: the fast ones are too coarse for a form that is to agree
+    // with stepping.
     const Biquad_coeffs& c = jitter_lowpass;
-    settle_[0] = {-c.a1, 1.0, -c.a2, 0.0, c.b1 - c.a1 * c.b0, c.b2 - c.a2 * c.b0};
-    for (std::size_t i = 1; i < settle_powers; ++i) {
-        const auto& m = settle_[i - 1];
-        settle_[i] = {m[0] * m[0] + m[1] * m[2],        m[0] * m[1] + m[1] * m[3],
-                      m[2] * m[0] + m[3] * m[2],        m[2] * m[1] + m[3] * m[3],
-                      m[0] * m[4] + m[1] * m[5] + m[4], m[2] * m[4] + m[3] * m[5] + m[5]};
-    }
+    const double real = -0.5 * c.a1, imag = 0.5 * std::sqrt(4.0 * c.a2 - c.a1 * c.a1);
+    poles_.log_radius = 0.5 * std::log(c.a2);
+    poles_.angle = std::atan2(imag, real);
+    poles_.cot_angle = real / imag;
+    poles_.inverse_imag = 1.0 / imag;
+    poles_.dc_gain = (c.b0 + c.b1 + c.b2) / ((1.0 + c.a1) + c.a2);
 }
 
 void Wow_lfo::_settle(std::size_t k) {
-    double s1 = jitter_s1, s2 = jitter_s2;
-    for (std::size_t i = 0; k > 0; k >>= 1, i = std::min(i + 1, settle_powers - 1)) {
-        // Beyond the table (2^24 steps) the state has long settled.
-        if (k & 1) {
-            const auto& m = settle_[i];
-            const double t1 = m[0] * s1 + m[1] * s2 + m[4] * held;
-            s2 = m[2] * s1 + m[3] * s2 + m[5] * held;
-            s1 = t1;
-        }
-    }
-    jitter_s1 = s1;
-    jitter_s2 = s2;
+    // On a constant input h the state s steps as s' = M s + v h towards the fixed point s*, and
+    // s_k = s* + M^k (s - s*). With u(k) = r^k sin(k angle) / (r sin angle), M^k has the rows
+    // (u(k+1), u(k)) and (-a2 u(k), -a2 u(k-1)): one rounding per entry, however large k is.
+    if (k == 0)
+        return;
+    const Biquad_coeffs& c = jitter_lowpass;
+    const double fixed1 = held * (poles_.dc_gain - c.b0), fixed2 = held * (c.b2 - c.a2 * poles_.dc_gain);
+    const double d1 = jitter_s1 - fixed1, d2 = jitter_s2 - fixed2;
+    const double w = std::exp(double(k) * poles_.log_radius);
+    const double sine = std::sin(double(k) * poles_.angle), cosine = std::cos(double(k) * poles_.angle);
+    const double u = w * sine * poles_.inverse_imag;
+    const double u_next = w * (cosine + sine * poles_.cot_angle);
+    const double a2_u_previous = w * (sine * poles_.cot_angle - cosine);
+    jitter_s1 = fixed1 + (u_next * d1 + u * d2);
+    jitter_s2 = fixed2 - (c.a2 * u * d1 + a2_u_previous * d2);
 }
 
 double Wow_lfo::_jitter_step() {

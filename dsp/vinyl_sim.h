@@ -128,6 +128,11 @@ struct Tracing_delay {
     /// from rest that far back, below 1e-6 from where it would be. Every instance keeps them: 128 KiB
     /// at 48 kHz.
     static constexpr float kept_seconds = 0.1f;
+    /// Inputs the store holds.
+    std::size_t kept_capacity() const { return kept_.size(); }
+    /// For tests: the count of kept inputs not yet through the modulation, as a setup racing a block
+    /// can leave it: beyond the store, or wrapped below 0.
+    void set_unmodulated(std::size_t count) { unmodulated_ = count; }
 
 private:
     /// The tilt filter's input for the input x.
@@ -162,9 +167,11 @@ struct Wow_lfo {
     void prepare(float rate);
     double process();
     /// Moves every state on as n calls of process would, without their output: the phases, the stream
-    /// and the holds exactly, the jitter lowpass between two holds in closed form, which agrees with
-    /// stepping to about 1e-9 of the held value (the stepped recursion's own rounding, magnified by
-    /// its 2 Hz poles). The steps gather and are taken together, at the latest by the next process.
+    /// and the holds exactly, the jitter lowpass a hold at a time, in closed form within each hold.
+    /// Over a minute of holds that form keeps within 3e-10 of the exact recursion at 48 and 192 kHz,
+    /// closer than stepping itself, which drifts from it by 2.6e-9 and 2.3e-8 (its own rounding,
+    /// magnified by the 2 Hz poles). The steps gather and are taken together, at the latest by the next
+    /// process.
     void skip(std::size_t n);
 
 private:
@@ -175,10 +182,16 @@ private:
     /// k steps of the jitter lowpass on the held value.
     void _settle(std::size_t k);
 
-    /// 2^i steps of the lowpass on a constant input h: s' = M s + v h, with M as rows (m11, m12, m21,
-    /// m22) and then v.
-    static constexpr std::size_t settle_powers = 24;
-    std::array<std::array<double, 6>, settle_powers> settle_{};
+    /// The jitter lowpass's poles r e^(+-i angle), a complex pair at every rate (its Q is above 0.5),
+    /// and its gain at 0 Hz: what its steps on a constant input come to in closed form.
+    struct Poles {
+        double log_radius = 0.0;
+        double angle = 0.0;
+        double cot_angle = 0.0;
+        double inverse_imag = 0.0; ///< 1 / (r sin angle)
+        double dc_gain = 0.0;
+    };
+    Poles poles_{};
     std::size_t skipped_ = 0; // steps gathered by skip
     static constexpr std::size_t skips_gathered = 1 << 16;
 };

@@ -219,47 +219,66 @@ TEST(Wow, DepthModulatesTheDelayWithinItsSpan) {
 TEST(Vinyl, ADepthSwitchedOnAfterARestAtZeroSoundsAsIfNothingHadRested) {
     // At a depth of 1e-300 no read moves, but nothing rests either: the oscillators, the jitter and the
     // tracing's modulation run all along. A depth of exactly 0 must sound the same, before and after
-    // the depth comes on, after a short rest and after one longer than the tracing keeps its input
-    // for. The resting state is brought forward to rounding (1.4e-7 here, from the jitter lowpass in
-    // closed form); a lowpass settled one step short is off by 3e-4, a phase one step short per block
-    // by 1, and the modulation restarted from silence by 0.05.
+    // the depth comes on, after a short rest, after one longer than the tracing keeps its input for,
+    // and after a minute, over which the jitter takes some 66 holds. The resting state is brought
+    // forward to rounding (the stepped jitter lowpass's own, magnified by its 2 Hz poles: 1.3e-8 here
+    // at 48 kHz, 1.7e-7 at 192 kHz); a lowpass settled one step short is off by 3e-4, one carried
+    // through the holds of a minute by its step matrix squared again and again by 2.8e-4 at 192 kHz,
+    // a phase one step short per block by 1, and the modulation restarted from silence by 0.05.
     enum Field { wow, tracing, both };
-    for (std::size_t rest : {4800u, 48000u})
-        for (Field field : {wow, tracing, both}) {
-            auto render = [field, rest](double resting_depth) {
-                auto v = vinyl_at(48000.0f, 30.0f);
-                auto set_depth = [&](double depth) {
-                    Vinyl_params p = v->params();
-                    if (field != tracing)
-                        p.wow_depth = depth;
-                    if (field != wow)
-                        p.tracing_depth = depth;
-                    p.wow_shape = 0.3;
-                    v->set_params(p);
-                };
-                std::vector<float64x2> x(rest + 24000);
-                for (std::size_t i = 0; i < x.size(); ++i) {
-                    const double t = double(i) / 48000.0;
-                    x[i] = {0.5 * std::sin(2.0 * zpk::pi * 1000.0 * t),
-                            0.3 * std::sin(2.0 * zpk::pi * 90.0 * t)};
-                }
-                set_depth(resting_depth);
-                v->process(x.data(), rest);
-                set_depth(0.8);
-                v->process(x.data() + rest, x.size() - rest);
-                return x;
+    struct Case {
+        float rate;
+        double rest_s;
+        std::vector<Field> fields;
+    };
+    const Case cases[] = {{48000.0f, 0.1, {wow, tracing, both}},
+                          {48000.0f, 1.0, {wow, tracing, both}},
+                          {48000.0f, 60.0, {both}},
+                          {192000.0f, 60.0, {both}}};
+    for (const Case& c : cases)
+        for (Field field : c.fields) {
+            // The two run side by side, a block at a time: a minute at 192 kHz is not kept.
+            std::unique_ptr<Vinyl_sim> rested = vinyl_at(c.rate, 30.0f), running = vinyl_at(c.rate, 30.0f);
+            auto set_depth = [field](Vinyl_sim& v, double depth) {
+                Vinyl_params p = v.params();
+                if (field != tracing)
+                    p.wow_depth = depth;
+                if (field != wow)
+                    p.tracing_depth = depth;
+                p.wow_shape = 0.3;
+                v.set_params(p);
             };
-            const auto rested = render(0.0), running = render(1e-300);
+            set_depth(*rested, 0.0);
+            set_depth(*running, 1e-300);
+            const std::size_t rest = std::size_t(c.rest_s * double(c.rate));
+            const std::size_t total = rest + std::size_t(c.rate / 2.0f);
+            constexpr std::size_t block = 4096;
+            std::vector<float64x2> a(block), b(block);
             double worst = 0.0;
             std::size_t at = 0;
-            for (std::size_t i = 0; i < rested.size(); ++i)
-                for (int lane : {0, 1})
-                    if (const double e = std::abs(rested[i][lane] - running[i][lane]); e > worst) {
-                        worst = e;
-                        at = i;
-                    }
-            EXPECT_LE(worst, 1e-6) << "rest " << rest << ", field " << field << ": " << rested[at].left()
-                                   << " against " << running[at].left() << " at sample " << at;
+            for (std::size_t start = 0; start < total;) {
+                if (start == rest) {
+                    set_depth(*rested, 0.8);
+                    set_depth(*running, 0.8);
+                }
+                const std::size_t n = std::min(block, (start < rest ? rest : total) - start);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const double t = double(start + i) / double(c.rate);
+                    a[i] = b[i] = {0.5 * std::sin(2.0 * zpk::pi * 1000.0 * t),
+                                   0.3 * std::sin(2.0 * zpk::pi * 90.0 * t)};
+                }
+                rested->process(a.data(), n);
+                running->process(b.data(), n);
+                for (std::size_t i = 0; i < n; ++i)
+                    for (int lane : {0, 1})
+                        if (const double e = std::abs(a[i][lane] - b[i][lane]); e > worst) {
+                            worst = e;
+                            at = start + i;
+                        }
+                start += n;
+            }
+            EXPECT_LE(worst, 1e-6) << c.rate << " Hz, rest " << c.rest_s << " s, field " << field
+                                   << ": worst at sample " << at << " (the rest ends at " << rest << ")";
         }
 }
 
@@ -285,6 +304,41 @@ TEST(Tracing, DepthModulatesTheDelayAndStaysFinite) {
     }
     EXPECT_GT(diff, 0.01); // the signal's own level moves its delay
     EXPECT_LT(peak, 1.0);
+}
+
+TEST(Tracing, ACountBeyondItsStoreCatchesUpOverTheStoreOnce) {
+    // However the count of inputs kept while unmodulated came to say more than the store holds (a setup
+    // racing a block resets it while a catch-up counts it down, and it wraps below 0), the catch-up runs
+    // over the store once and sounds as after the longest rest the store supports.
+    auto rested = [] {
+        auto t = std::make_unique<Tracing_delay>();
+        t->prepare(48000.0f);
+        zpk::design_tilt(t->tilt, -24.0, 20.0, 20000.0);
+        for (int i = 0; i < 24000; ++i) {
+            const double x = 0.5 * std::sin(2.0 * zpk::pi * 90.0 * double(i) / 48000.0);
+            t->process(float64x2{x, -x * 0.5});
+        }
+        return t;
+    };
+    auto modulated = [](Tracing_delay& t) {
+        t.depth_target = 0.8;
+        std::vector<float64x2> y(4800);
+        for (std::size_t i = 0; i < y.size(); ++i)
+            y[i] = t.process(float64x2{0.3 * std::sin(2.0 * zpk::pi * 3000.0 * double(i) / 48000.0)});
+        return y;
+    };
+    const auto longest = rested();
+    ASSERT_LT(longest->kept_capacity(), 24000u); // the rest outlasts the store
+    const auto expected = modulated(*longest);
+    const std::size_t store = longest->kept_capacity();
+    for (std::size_t count : {store + 1, 3 * store + 5, std::size_t(0) - 128}) {
+        const auto t = rested();
+        t->set_unmodulated(count);
+        const auto y = modulated(*t);
+        // The modulation ring moves one write per input: as many as after the longest rest.
+        EXPECT_EQ(t->modulation_position, longest->modulation_position) << count;
+        EXPECT_TRUE(y == expected) << "count " << count;
+    }
 }
 
 // Converter
