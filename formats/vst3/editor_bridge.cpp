@@ -63,4 +63,13 @@ bool Editor_bridge::in_gesture(std::uint32_t id) {
     return _in_gesture.contains(id);
 }
 
+void Editor_bridge::view_attached(Vst3_view* view) {
+    view_removed(view);
+    _views.push_back(view);
+}
+
+void Editor_bridge::view_removed(Vst3_view* view) {
+    std::erase(_views, view);
+}
+
 } // namespace moxa

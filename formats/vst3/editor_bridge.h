@@ -1,7 +1,7 @@
 #pragma once
 // What the edit controller keeps for its editor views: the host's newest values, the meter updates, the
-// parameters inside a UI gesture and the editor size. Host threads write it; the view reads it on the
-// UI thread without waiting for them.
+// parameters inside a UI gesture, the editor size and the views attached. Host threads write it; the
+// view reads it on the UI thread without waiting for them.
 
 #include "core/meter_spec.h"
 #include "core/product_params.h"
@@ -15,8 +15,11 @@
 #include <optional>
 #include <span>
 #include <unordered_set>
+#include <vector>
 
 namespace moxa {
+
+class Vst3_view;
 
 class Editor_bridge {
 public:
@@ -50,6 +53,14 @@ public:
     /// [any thread] The meter value most recently received, in the meter's plain range.
     double last_meter(std::uint32_t index);
 
+    /// [UI thread] The views attached now, oldest first. One editor cannot follow two windows' pointers,
+    /// so the newest shows it and the others a plain background; when the newest goes, the one attached
+    /// before it takes the editor back. Attaching a view again makes it the newest.
+    void view_attached(Vst3_view* view);
+    void view_removed(Vst3_view* view);
+    /// Null when no view is attached.
+    Vst3_view* newest_view() const { return _views.empty() ? nullptr : _views.back(); }
+
 private:
     void _push_meter_locked(std::uint32_t index, double value);
 
@@ -60,6 +71,7 @@ private:
     std::mutex _gesture_mutex;
     std::unordered_set<std::uint32_t> _in_gesture;
     std::optional<View_size> _editor_size;
+    std::vector<Vst3_view*> _views;
 };
 
 } // namespace moxa

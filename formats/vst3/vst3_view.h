@@ -17,6 +17,8 @@ namespace moxa {
 class Vst3_controller;
 
 /// Made only by Vst3_controller::createView. [UI thread], except the dark-mode event.
+/// Of several views of one instance attached at once, the newest shows the editor and the others a plain
+/// background; a host that re-docks attaches the new view before it removes the old one.
 class Vst3_view : public Steinberg::CPluginView {
 public:
     Vst3_view(Vst3_controller* controller, Plug_editor* editor, Ui_receiver receiver, Task_manager* tasks);
@@ -36,7 +38,8 @@ public:
     Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool state) override;
     Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
     Steinberg::tresult PLUGIN_API canResize() override;
-    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
+    /// Brings the rectangle into the editor's range of sizes; a null one is refused.
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* proposed) override;
 
     /// The draw callback of the window's delegate. [UI thread, inside WM_PAINT]
     void on_frame(View_context& view);
@@ -44,7 +47,14 @@ public:
     Save_model make_save_model() const;
 
 private:
+    /// Shows the editor in this view's window, with the host's values as they are now.
+    void _take_editor();
+    /// Hides the editor and ends the gestures the host saw begin in this view; nothing when it shows none.
+    void _release_editor();
+    /// The view is detached: no editor, no window, and no longer among the bridge's views.
     void _close();
+    /// After a view went: the newest one left takes the editor.
+    void _hand_editor_on();
 
     /// Counted, as the host's references may go first; the editor and the task manager are its own.
     Steinberg::IPtr<Vst3_controller> _controller;
@@ -54,6 +64,7 @@ private:
     State_adapter _state_adapter;
     std::shared_ptr<View_delegate> _delegate;
     std::unique_ptr<Platform_view> _platform_view;
+    bool _shows_editor = false;
 };
 
 } // namespace moxa

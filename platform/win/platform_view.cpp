@@ -282,6 +282,10 @@ Platform_view::~Platform_view() {
     _watcher.reset();
 }
 
+bool Platform_view::is_window(void* handle) {
+    return handle != nullptr && IsWindow(static_cast<HWND>(handle));
+}
+
 void Platform_view::attach(void* parent) {
     HWND window = static_cast<HWND>(_window);
     SetParent(window, static_cast<HWND>(parent));

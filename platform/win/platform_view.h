@@ -35,6 +35,8 @@ public:
 
     /// The window (an HWND); null when it could not be made.
     void* window() const { return _window; }
+    /// Whether a handle (an HWND) is a window that exists: a host may hand over one it destroyed.
+    static bool is_window(void* handle);
     bool clock_running() const { return _clock != nullptr; }
 
     /// [any thread] The process's window class name, registered on first use and unregistered when the

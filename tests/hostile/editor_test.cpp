@@ -148,13 +148,15 @@ private:
     std::thread _thread;
 };
 
-/// One editor of one instance in the host's window.
+/// One editor of one instance in the host's window, beside the window `other` that is already there.
 class Open_view {
 public:
-    Open_view(IEditController& controller, HWND parent) {
+    Open_view(IEditController& controller, HWND parent, HWND other = nullptr) {
         view = owned(controller.createView(ViewType::kEditor));
         if (view && view->attached(parent, kPlatformTypeHWND) == kResultOk)
-            child = GetWindow(parent, GW_CHILD);
+            for (HWND w = GetWindow(parent, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT))
+                if (w != other)
+                    child = w;
     }
     ~Open_view() {
         if (view)
@@ -237,6 +239,21 @@ void editor_cycle(Rng& rng, Instance& plug, HWND parent) {
             open.view->onSize(&size);
         }
         feed_pointer(rng, open.child, size.getWidth(), size.getHeight(), uniform(rng, 5, 40));
+    }
+    // Now and then a second view of the instance, as a host that re-docks makes it, and either goes first.
+    if (chance(rng, 0.3)) {
+        auto second = std::make_unique<Open_view>(*plug.controller, parent, open.child);
+        ASSERT_NE(second->child, nullptr);
+        feed_pointer(rng, second->child, 316, 240, uniform(rng, 5, 20));
+        feed_pointer(rng, open.child, size.getWidth(), size.getHeight(), uniform(rng, 5, 20));
+        if (chance(rng, 0.5)) {
+            second.reset();
+            feed_pointer(rng, open.child, size.getWidth(), size.getHeight(), uniform(rng, 5, 20));
+        } else {
+            open.view->removed();
+            open.view = nullptr;
+            feed_pointer(rng, second->child, 316, 240, uniform(rng, 5, 20));
+        }
     }
 }
 

@@ -139,5 +139,25 @@ TEST(EditorBridge, NewViewStartsWithTheLastMetersAndAFullRingDropsTheNewest) {
     EXPECT_EQ(bridge.last_meter(0), 69.0);
 }
 
+TEST(EditorBridge, TheNewestViewLeftIsTheOneAttachedLast) {
+    // The bridge only keeps the views' addresses.
+    std::array<int, 3> places{};
+    const auto view = [&](int i) { return reinterpret_cast<Vst3_view*>(&places[std::size_t(i)]); };
+    Editor_bridge bridge;
+    EXPECT_EQ(bridge.newest_view(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        bridge.view_attached(view(i));
+    EXPECT_EQ(bridge.newest_view(), view(2));
+    bridge.view_attached(view(0)); // attached again without removed
+    EXPECT_EQ(bridge.newest_view(), view(0));
+    bridge.view_removed(view(0));
+    EXPECT_EQ(bridge.newest_view(), view(2)) << "attached again, it was one view, not two";
+    bridge.view_removed(view(1));
+    bridge.view_removed(view(1)); // removed twice
+    EXPECT_EQ(bridge.newest_view(), view(2));
+    bridge.view_removed(view(2));
+    EXPECT_EQ(bridge.newest_view(), nullptr);
+}
+
 } // namespace
 } // namespace moxa

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <numbers>
+#include <string>
 #include <thread>
 
 namespace pelmot_host {
@@ -53,6 +56,73 @@ Point slam_pointer(double value, double scale = 1) {
     return {int(std::lround(cx + d * std::sin(angle))), int(std::lround(cy - d * std::cos(angle)))};
 }
 
+/// Where a second editor window stands, clear of the first.
+constexpr int beside = 400;
+
+/// The editor's range of sizes: a quarter of the design at least, 7,680 each way at most.
+constexpr int32 least_width = 79, least_height = 60, greatest_side = 7680;
+/// The ends of a rectangle's 32-bit coordinates.
+constexpr int32 low = std::numeric_limits<int32>::min(), high = std::numeric_limits<int32>::max();
+
+/// The process's windows of the editor's class, wherever they are: under a host's window or left on the
+/// desktop.
+int editor_windows(HWND known_editor) {
+    struct Search {
+        wchar_t class_name[256] = {};
+        int count = 0;
+    } search;
+    GetClassNameW(known_editor, search.class_name, 256);
+    static const WNDENUMPROC count = [](HWND w, LPARAM p) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(p);
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        wchar_t name[256] = {};
+        GetClassNameW(w, name, 256);
+        if (process == GetCurrentProcessId() && std::wstring(name) == s.class_name)
+            ++s.count;
+        return TRUE;
+    };
+    EnumWindows(
+        [](HWND top, LPARAM p) -> BOOL {
+            count(top, p);
+            EnumChildWindows(top, count, p);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.count;
+}
+
+/// A host's frame that counts its references, and every call that reaches it after the host freed it.
+class Counted_frame : public IPlugFrame {
+public:
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
+        QUERY_INTERFACE(iid, obj, FUnknown::iid, IPlugFrame)
+        QUERY_INTERFACE(iid, obj, IPlugFrame::iid, IPlugFrame)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override {
+        late_calls += freed;
+        return ++references;
+    }
+    uint32 PLUGIN_API release() override {
+        late_calls += freed;
+        return --references;
+    }
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override {
+        late_calls += freed;
+        return kResultOk;
+    }
+    uint32 references = 1; ///< the host's own
+    bool freed = false;
+    int late_calls = 0;
+};
+
+std::string text(const ViewRect& r) {
+    return "{" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+           ", " + std::to_string(r.bottom) + "}";
+}
+
 /// The gesture is whole: one begin first, performs of that parameter, one end last.
 void expect_one_gesture(const std::vector<Edit_call>& calls, ParamID id) {
     ASSERT_GE(calls.size(), 3u);
@@ -81,6 +151,28 @@ protected:
     /// Host automation from a thread of its own, as a workstation's sequencer sends it.
     void automate(ParamID id, double v) {
         std::thread([&] { instance.controller->setParamNormalized(id, v); }).join();
+    }
+
+    /// The window shows the editor, and a real click on its power button switches the instance.
+    void expect_live(Editor_window& w) {
+        w.frames();
+        EXPECT_EQ(w.pixel(20, 100), panel) << "the editor is drawn";
+        w.click(200, 40);
+        expect_one_gesture(edits.take(), enabled);
+        EXPECT_EQ(value(enabled), 0.0);
+        w.click(200, 40);
+        edits.take();
+        EXPECT_EQ(value(enabled), 1.0);
+    }
+    /// The window shows a plain background, and a click there reaches nothing.
+    void expect_plain(Editor_window& w) {
+        w.frames();
+        EXPECT_EQ(w.pixel(20, 100), white);
+        EXPECT_EQ(w.pixel(200, 40), white);
+        w.click(200, 40);
+        w.frames();
+        EXPECT_TRUE(edits.take().empty());
+        EXPECT_EQ(value(enabled), 1.0);
     }
 
     Instance instance{48000, 512};
@@ -293,6 +385,163 @@ TEST_F(EditorHost, AViewIsSafeInAnyOrderAndNeverShowsAGrip) {
     window->view = nullptr; // the host's last release, without removed
     expect_one_gesture(edits.take(), slam);
     EXPECT_FALSE(IsWindow(window->editor)) << "the editor's window went with the view";
+}
+
+TEST_F(EditorHost, OfTwoViewsTheNewestShowsTheEditorAndAViewLeftAloneAlwaysDoes) {
+    // A host that re-docks makes the new view before it removes the old one, here in mid-drag.
+    window->move(166, 109);
+    window->press(166, 109);
+    window->frames();
+    window->move(166, 95);
+    window->frames();
+    auto newer = std::make_unique<Editor_window>(instance, 316, 240, beside);
+    expect_one_gesture(edits.take(), slam);
+    window->release(166, 95);
+    window->frames();
+    EXPECT_TRUE(edits.take().empty()) << "the drag ended with the view that gave the editor up";
+    {
+        SCOPED_TRACE("both attached");
+        expect_live(*newer);
+        expect_plain(*window);
+    }
+    {
+        SCOPED_TRACE("the newest removed: the older one takes the editor back");
+        newer.reset();
+        expect_live(*window);
+    }
+    {
+        SCOPED_TRACE("created before the other was removed");
+        newer = std::make_unique<Editor_window>(instance, 316, 240, beside);
+        window.reset();
+        expect_live(*newer);
+    }
+    {
+        SCOPED_TRACE("removed before the other was created");
+        newer.reset();
+        window = std::make_unique<Editor_window>(instance);
+        expect_live(*window);
+    }
+}
+
+TEST_F(EditorHost, OnlyAUsableSizeIsKeptAndEveryLaterViewOpensAtIt) {
+    struct Case {
+        const char* what;
+        ViewRect size;
+        int32 kept_width;
+        int32 kept_height;
+    };
+    // In order: each size that is not kept leaves the one before.
+    const Case cases[] = {
+        {"usable", {0, 0, 400, 300}, 400, 300},
+        {"minimised", {0, 0, 0, 0}, 400, 300},
+        {"negative", {0, 0, -50, -50}, 400, 300},
+        {"narrower than the least", {10, 10, 10 + least_width - 1, 310}, 400, 300},
+        {"the least", {10, 10, 10 + least_width, 10 + least_height}, least_width, least_height},
+        {"larger than every screen", {0, 0, 20000, 20000}, greatest_side, greatest_side},
+        {"back to usable", {0, 0, 400, 300}, 400, 300},
+        {"sides beyond 32 bits", {low, low, high, high}, greatest_side, greatest_side},
+        {"sides beyond 32 bits, backwards", {high, high, low, low}, greatest_side, greatest_side},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(window->view->onSize(&c.size), kResultOk);
+        ViewRect answered;
+        window->view->getSize(&answered);
+        EXPECT_EQ(answered.getWidth(), c.kept_width);
+        EXPECT_EQ(answered.getHeight(), c.kept_height);
+        IPtr<IPlugView> later = owned(instance.controller->createView(ViewType::kEditor));
+        later->getSize(&answered);
+        EXPECT_EQ(answered.getWidth(), c.kept_width) << "what a later view opens at";
+        EXPECT_EQ(answered.getHeight(), c.kept_height);
+        RECT client;
+        GetClientRect(window->editor, &client);
+        EXPECT_LE(client.right, greatest_side) << "the window keeps to the range too";
+        EXPECT_LE(client.bottom, greatest_side);
+    }
+
+    // Minimised, closed and opened again: the editor comes back at the last usable size.
+    ViewRect size{0, 0, 400, 300};
+    window->view->onSize(&size);
+    size = {0, 0, 0, 0};
+    window->view->onSize(&size);
+    window = std::make_unique<Editor_window>(instance, 0, 0);
+    RECT client;
+    GetClientRect(window->editor, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    EXPECT_EQ(window->pixel(6, 6), white) << "and draws";
+}
+
+TEST_F(EditorHost, TheSizeConstraintBringsEveryRectangleIntoTheEditorsRange) {
+    const struct {
+        const char* what;
+        ViewRect asked;
+        ViewRect given;
+    } cases[] = {
+        {"in range", {10, 20, 410, 320}, {10, 20, 410, 320}},
+        {"empty", {0, 0, 0, 0}, {0, 0, least_width, least_height}},
+        {"negative", {100, 100, 50, 50}, {100, 100, 100 + least_width, 100 + least_height}},
+        {"larger than every screen", {5, 5, 20005, 20005}, {5, 5, 5 + greatest_side, 5 + greatest_side}},
+        {"the whole 32-bit plane",
+         {low, low, high, high},
+         {low, low, low + greatest_side, low + greatest_side}},
+        {"at the 32-bit edge",
+         {high - 10, high - 10, high, high},
+         {high - least_width, high - least_height, high, high}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewRect r = c.asked;
+        EXPECT_EQ(window->view->checkSizeConstraint(&r), kResultTrue);
+        EXPECT_EQ(text(r), text(c.given));
+    }
+    EXPECT_NE(window->view->checkSizeConstraint(nullptr), kResultTrue);
+}
+
+TEST_F(EditorHost, ANullFrameLetsGoOfTheHostsFrame) {
+    Counted_frame frame;
+    EXPECT_EQ(window->view->setFrame(&frame), kResultOk);
+    EXPECT_EQ(frame.references, 2u);
+    // As the SDK's own hosts close a view: a null frame, removed(), and their frame may be freed between.
+    EXPECT_EQ(window->view->setFrame(nullptr), kResultOk);
+    EXPECT_EQ(frame.references, 1u) << "the view let go of it";
+    frame.freed = true;
+    window.reset(); // removed() and the host's last release
+    EXPECT_EQ(frame.late_calls, 0) << "nothing reached the frame after it was freed";
+}
+
+TEST_F(EditorHost, AParentThatIsNoWindowIsRefusedAndLeavesNoWindow) {
+    HWND gone = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    const struct {
+        const char* what;
+        void* parent;
+    } cases[] = {
+        {"a destroyed window", gone},
+        {"a made-up handle", reinterpret_cast<void*>(std::uintptr_t{0x7ead0c4})},
+    };
+    IPtr<IPlugView> view = owned(instance.controller->createView(ViewType::kEditor));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(view->attached(c.parent, kPlatformTypeHWND), kResultFalse);
+        window->frames();
+        EXPECT_EQ(editor_windows(window->editor), 1) << "only the fixture's";
+    }
+    EXPECT_EQ(window->pixel(20, 100), panel) << "the attached view keeps the editor";
+
+    // The refused view is ready for a real window.
+    moxa::test::Host_window host;
+    EXPECT_EQ(view->attached(host.get(), kPlatformTypeHWND), kResultOk);
+    EXPECT_EQ(editor_windows(window->editor), 2);
+    HWND child = GetWindow(host.get(), GW_CHILD);
+    ASSERT_NE(child, nullptr);
+    wchar_t ours[256] = {}, theirs[256] = {};
+    GetClassNameW(window->editor, ours, 256);
+    GetClassNameW(child, theirs, 256);
+    EXPECT_EQ(std::wstring(theirs), std::wstring(ours)) << "the editor is in the host's window";
+    EXPECT_EQ(view->removed(), kResultOk);
 }
 
 } // namespace

@@ -40,7 +40,7 @@ std::size_t Edit_recorder::count() {
     return _calls.size();
 }
 
-Editor_window::Editor_window(Instance& instance, int width, int height) {
+Editor_window::Editor_window(Instance& instance, int width, int height, int left) {
     view = owned(instance.controller->createView(ViewType::kEditor));
     if (!view)
         throw std::runtime_error("no editor view");
@@ -51,7 +51,7 @@ Editor_window::Editor_window(Instance& instance, int width, int height) {
         view->getSize(&size);
     RECT frame{0, 0, size.getWidth(), size.getHeight()};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    host = CreateWindowExW(0, host_class(), L"Pelmot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+    host = CreateWindowExW(0, host_class(), L"Pelmot", WS_OVERLAPPEDWINDOW | WS_VISIBLE, left, 0,
                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
     if (!host)

@@ -47,8 +47,8 @@ private:
 class Editor_window {
 public:
     /// Opens the instance's editor in a window whose client area is width x height; with a width of 0 at
-    /// the size the view asks for.
-    explicit Editor_window(Instance& instance, int width = 316, int height = 240);
+    /// the size the view asks for. The window's left edge is at `left` on the screen.
+    explicit Editor_window(Instance& instance, int width = 316, int height = 240, int left = 0);
     /// removed(), then the host's last release.
     ~Editor_window();
 
