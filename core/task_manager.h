@@ -25,6 +25,8 @@ public:
         Shutdown_hook& operator=(Shutdown_hook&& other) noexcept;
         ~Shutdown_hook();
         void reset();
+        /// False when nothing is registered: the handle was null, or its manager had begun to shut down.
+        explicit operator bool() const { return list_ != nullptr; }
 
     private:
         friend class Task_manager;
@@ -45,7 +47,7 @@ public:
         void run_on_ui(Task task) const;
         /// [any thread] Runs on the actor thread after every task posted before it.
         void post(Task task) const;
-        /// [UI thread] `stop` runs on the UI thread when the manager starts to shut down, before any of
+        /// [any thread] `stop` runs on the UI thread when the manager starts to shut down, before any of
         /// its threads is joined, so that a thread which posts here can be stopped in time.
         [[nodiscard]] Shutdown_hook at_shutdown(std::function<void()> stop) const;
 

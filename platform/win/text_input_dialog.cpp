@@ -156,20 +156,34 @@ INT_PTR colour_control(WPARAM dc, HBRUSH brush, COLORREF background) {
     return reinterpret_cast<INT_PTR>(brush);
 }
 
+/// What one dialog keeps with its window (DWLP_USER).
+struct Dialog_state {
+    /// One buffer per dialog, so that two editors may each show one at the same time.
+    wchar_t answer[dialog_answer_units] = {};
+    Dialog_ending* ending = nullptr;
+};
+
+/// Null before WM_INITDIALOG.
+Dialog_state* state_of(HWND dialog) {
+    return reinterpret_cast<Dialog_state*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
 INT_PTR CALLBACK dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-        SendDlgItemMessageW(dialog, dialog_edit_id, WM_SETTEXT, 0, lparam);
+        Dialog_state& state = *state_of(dialog);
+        SendDlgItemMessageW(dialog, dialog_edit_id, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(state.answer));
         centre_on_editor(dialog);
         apply_title_bar(dialog);
+        if (state.ending->shown(dialog))
+            EndDialog(dialog, IDCANCEL);
         return TRUE;
     }
     case WM_COMMAND:
         if (wparam == IDOK) {
-            auto* answer = reinterpret_cast<wchar_t*>(GetWindowLongPtrW(dialog, DWLP_USER));
             SendDlgItemMessageW(dialog, dialog_edit_id, WM_GETTEXT, dialog_answer_units,
-                                reinterpret_cast<LPARAM>(answer));
+                                reinterpret_cast<LPARAM>(state_of(dialog)->answer));
             EndDialog(dialog, IDOK);
             return TRUE;
         }
@@ -179,6 +193,8 @@ INT_PTR CALLBACK dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
         }
         return FALSE;
     case WM_DESTROY:
+        if (Dialog_state* state = state_of(dialog))
+            state->ending->shown(nullptr);
         EndDialog(dialog, 0);
         return TRUE;
     case WM_SETTINGCHANGE:
@@ -201,6 +217,19 @@ INT_PTR CALLBACK dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
 }
 
 } // namespace
+
+void Dialog_ending::request() {
+    // Set before the window is read, as the dialog publishes its window before it reads this: one of
+    // the two sees the other.
+    _requested.store(true);
+    if (HWND dialog = _dialog.load())
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+bool Dialog_ending::shown(HWND dialog) {
+    _dialog.store(dialog);
+    return _requested.load();
+}
 
 Label_extent measure_dialog_label(const std::string& label) {
     std::vector<std::string_view> lines;
@@ -230,7 +259,7 @@ Label_extent measure_dialog_label(const std::string& label) {
 }
 
 std::optional<std::string> run_text_input_dialog(HWND owner, const std::string& title,
-                                                 const std::string& label) {
+                                                 const std::string& label, Dialog_ending& ending) {
     const Label_extent extent = measure_dialog_label(label);
     const short th = short(extent.height);
     const short w = short(std::max(extent.width + 20, 160));
@@ -253,16 +282,16 @@ std::optional<std::string> run_text_input_dialog(HWND owner, const std::string& 
     std::memcpy(memory, t.bytes().data(), t.bytes().size());
     GlobalUnlock(block.get());
 
-    // One buffer per dialog, so that two editors may each show one at the same time.
-    wchar_t answer[dialog_answer_units] = {};
+    Dialog_state state;
+    state.ending = &ending;
     void* locked = GlobalLock(block.get());
     const INT_PTR result =
         DialogBoxIndirectParamW(GetModuleHandleA(nullptr), static_cast<const DLGTEMPLATE*>(locked), owner,
-                                dialog_proc, reinterpret_cast<LPARAM>(answer));
+                                dialog_proc, reinterpret_cast<LPARAM>(&state));
     GlobalUnlock(block.get());
     if (result != IDOK)
         return std::nullopt;
-    return utf16_to_utf8(std::wstring_view(answer));
+    return utf16_to_utf8(std::wstring_view(state.answer));
 }
 
 } // namespace moxa

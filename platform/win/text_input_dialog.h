@@ -1,6 +1,7 @@
 #pragma once
 // The one-line text dialog, built in memory and coloured by the light or dark setting.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,8 +25,25 @@ struct Label_extent {
 /// In pixels of the dialog's font, used directly as dialog units.
 Label_extent measure_dialog_label(const std::string& label);
 
+/// Ends a dialog from another thread, whether it is up yet or not: it ends as a cancel, and one that
+/// is still to open ends as it opens.
+class Dialog_ending {
+public:
+    /// [any thread]
+    void request();
+    bool requested() const { return _requested.load(); }
+
+    /// [worker thread] The dialog procedure gives its window as it opens and null as it goes; true when
+    /// the dialog is to end at once.
+    bool shown(HWND dialog);
+
+private:
+    std::atomic<HWND> _dialog{nullptr};
+    std::atomic<bool> _requested{false};
+};
+
 /// [worker thread] Shows the dialog over the owner until it ends; the text when the user confirmed.
 std::optional<std::string> run_text_input_dialog(HWND owner, const std::string& title,
-                                                 const std::string& label);
+                                                 const std::string& label, Dialog_ending& ending);
 
 } // namespace moxa

@@ -292,5 +292,26 @@ TEST(HostileAax, ModuleUnloadsAfterEachUseFromThreeHostThreads) {
         30);
 }
 
+TEST(HostileAax, ModuleScannedWithNoFiberLocalSlotFreeUnloads) {
+    // A scan takes about a second under Wine; a hanging unload spins until the deadline.
+    EXPECT_EQ(scan_without_fiber_slots(std::chrono::seconds(60)), 0)
+        << "the scan's exit code: -1 when it had not ended by the deadline, 3 when it crashed";
+}
+
 } // namespace
+
+bool scan_module() {
+    bool described = false;
+    {
+        aax_host::Module module;
+        described = module.ok() && module.component(0) != nullptr &&
+                    module.procedure(kAAX_ProcPtrID_Create_EffectParameters) != nullptr;
+        std::printf("%s; unloading\n", described ? "described" : "not described");
+        std::fflush(stdout);
+    }
+    const bool unloaded = !GetModuleHandleW(L"Pelmot.aaxplugin");
+    std::printf("%s\n", unloaded ? "unloaded" : "still loaded");
+    return described && unloaded;
+}
+
 } // namespace pelmot_hostile

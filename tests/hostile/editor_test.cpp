@@ -384,5 +384,28 @@ TEST(HostileEditor, ModuleUnloadsAfterEachUseFromThreeHostThreads) {
         L"Pelmot.vst3", [](int cycle) { load_play_edit_unload(static_cast<Editor_end>(cycle % 3)); }, 30);
 }
 
+TEST(HostileEditor, ModuleScannedWithNoFiberLocalSlotFreeUnloads) {
+    // A scan takes about a second under Wine; a hanging unload spins until the deadline.
+    EXPECT_EQ(scan_without_fiber_slots(std::chrono::seconds(60)), 0)
+        << "the scan's exit code: -1 when it had not ended by the deadline, 3 when it crashed";
+}
+
 } // namespace
+
+bool scan_module() {
+    std::string error;
+    auto module = VST3::Hosting::Module::create(PELMOT_VST3_BUNDLE, error);
+    if (!module) {
+        std::printf("not loaded: %s\n", error.c_str());
+        return false;
+    }
+    const auto classes = module->getFactory().classInfos();
+    std::printf("%zu classes; unloading\n", classes.size());
+    std::fflush(stdout);
+    module.reset();
+    const bool unloaded = !GetModuleHandleW(L"Pelmot.vst3");
+    std::printf("%s\n", unloaded ? "unloaded" : "still loaded");
+    return classes.size() == 2 && unloaded;
+}
+
 } // namespace pelmot_hostile

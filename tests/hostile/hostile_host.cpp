@@ -479,6 +479,40 @@ void expect_unloads_from_host_threads(const wchar_t* module_file, const std::fun
     EXPECT_LE(after.tls_slot, before.tls_slot + 2) << cycles << " cycles";
 }
 
+int scan_child_main() {
+    int taken = 0;
+    while (FlsAlloc(nullptr) != FLS_OUT_OF_INDEXES)
+        ++taken;
+    std::printf("%d fiber-local slots taken\n", taken);
+    std::fflush(stdout);
+    return scan_module() ? 0 : 1;
+}
+
+int scan_without_fiber_slots(std::chrono::milliseconds deadline) {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(program) + L"\" ";
+    for (const char* c = scan_child_option; *c != 0; ++c)
+        command += static_cast<wchar_t>(*c);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &child))
+        return -2;
+    CloseHandle(child.hThread);
+    DWORD code = 0;
+    if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(deadline.count())) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(child.hProcess, &code);
+    } else {
+        TerminateProcess(child.hProcess, 4);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        code = static_cast<DWORD>(-1);
+    }
+    CloseHandle(child.hProcess);
+    return static_cast<int>(code);
+}
+
 void pump_messages() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -171,4 +171,20 @@ void expect_unloads_from_host_threads(const wchar_t* module_file, const std::fun
 /// Handles the window messages waiting on this thread.
 void pump_messages();
 
+/// A host's plug-in scan, as each program defines it for its module: load the module, ask its factory
+/// what it holds, unload it. False when a step failed or the module is still in the process afterwards.
+bool scan_module();
+
+/// The option that makes this program the child of `scan_without_fiber_slots`.
+inline constexpr const char* scan_child_option = "--scan-without-fiber-slots";
+
+/// [child process] Takes every fiber-local slot the process has left, then scans the module; the
+/// child's exit code: 0 when the scan ended and the module unloaded, 1 otherwise.
+int scan_child_main();
+
+/// Runs this program again as a child that scans the module with no fiber-local slot free, and waits
+/// for it until the deadline. The child's exit code, or -1 when it had not ended by then (it is
+/// ended, so that a hanging unload fails the test instead of hanging it).
+int scan_without_fiber_slots(std::chrono::milliseconds deadline);
+
 } // namespace pelmot_hostile

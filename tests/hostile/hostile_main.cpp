@@ -4,6 +4,7 @@
 //
 // --seed: the first round's seed (default 1); --rounds: rounds of each scenario (default 1);
 // --seconds: repeat each scenario's rounds until this much time has passed (the long run).
+// --scan-without-fiber-slots alone makes the program the child process of a module scan scenario.
 
 #include "tests/hostile/hostile_host.h"
 
@@ -78,6 +79,8 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS* info) {
 
 int main(int argc, char** argv) {
     SetUnhandledExceptionFilter(report_crash);
+    if (argc == 2 && std::string_view(argv[1]) == pelmot_hostile::scan_child_option)
+        return pelmot_hostile::scan_child_main();
     ::testing::InitGoogleTest(&argc, argv);
     auto& options = pelmot_hostile::run_options();
     for (int i = 1; i < argc; ++i) {

@@ -4,10 +4,15 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/task_manager.h"
 #include "platform/win/platform_dialogs.h"
@@ -34,9 +39,11 @@ protected:
         worker_idle();
     }
 
-    void open(const std::string& label = "Value") {
+    void open(const std::string& label = "Value") { open_for(tasks.actor(), label); }
+    /// For the instance whose tasks `actor` reaches.
+    void open_for(Task_manager::Actor actor, const std::string& label = "Value") {
         Platform_dialogs::text_input(
-            title, label, [this](std::string text) { answer = std::move(text); }, tasks.actor());
+            title, label, [this](std::string text) { answer = std::move(text); }, actor);
         dialog = nullptr;
         edit = nullptr;
         // Found once it is shown: by then its controls exist and it has been initialised.
@@ -175,6 +182,100 @@ TEST_F(Text_input_dialog, WithoutAnEditorWindowNothingOpens) {
     worker_idle();
     EXPECT_EQ(find_dialog(), nullptr);
     EXPECT_FALSE(answer.has_value());
+}
+
+/// Ends the test program with a message when the scope it guards is still running at the deadline: a
+/// teardown that hangs must fail the test, not hang it.
+class Hang_watchdog {
+public:
+    explicit Hang_watchdog(const char* what, std::chrono::seconds deadline)
+        : _thread([this, what, deadline] {
+              std::unique_lock lock(_mutex);
+              if (_left.wait_for(lock, deadline, [this] { return _done; }))
+                  return;
+              std::fprintf(stderr, "%s did not return within %lld s\n", what,
+                           static_cast<long long>(deadline.count()));
+              std::fflush(stderr);
+              TerminateProcess(GetCurrentProcess(), 1);
+          }) {}
+    ~Hang_watchdog() {
+        {
+            std::lock_guard lock(_mutex);
+            _done = true;
+        }
+        _left.notify_all();
+        _thread.join();
+    }
+    Hang_watchdog(const Hang_watchdog&) = delete;
+    Hang_watchdog& operator=(const Hang_watchdog&) = delete;
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _left;
+    bool _done = false;
+    std::thread _thread;
+};
+
+// Ending well under a second; the deadline is for a machine with every core busy.
+constexpr auto teardown_deadline = std::chrono::seconds(30);
+
+TEST_F(Text_input_dialog, TeardownEndsAnOpenDialogAndAppliesNoAnswer) {
+    auto instance = std::make_unique<Task_manager>();
+    open_for(instance->actor());
+    type(L"12");
+    {
+        // [UI thread] As a host destroys an instance: its destructor joins the worker showing the dialog.
+        Hang_watchdog watchdog("the teardown with the dialog up", teardown_deadline);
+        instance.reset();
+    }
+    EXPECT_EQ(find_dialog(), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(host.get())) << "the host's window is no longer held by the dialog";
+    tasks.run_ui_tasks();
+    EXPECT_FALSE(answer.has_value());
+    // Another instance over the same editor window still asks and is answered.
+    open();
+    type(L"7");
+    press(VK_RETURN);
+    worker_idle();
+    EXPECT_EQ(answer, std::optional<std::string>("7"));
+}
+
+TEST_F(Text_input_dialog, TeardownBeforeTheDialogIsUpOpensNone) {
+    const auto request = [&](Task_manager& instance) {
+        Platform_dialogs::text_input(
+            title, "Value", [this](std::string text) { answer = std::move(text); }, instance.actor());
+    };
+    // Still queued behind another task of the worker, which the teardown's first step lets go.
+    {
+        auto instance = std::make_unique<Task_manager>();
+        HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        auto release = instance->actor().at_shutdown([go] { SetEvent(go); });
+        instance->actor().run_async([go] { WaitForSingleObject(go, INFINITE); });
+        request(*instance);
+        Hang_watchdog watchdog("a teardown with the dialog queued", teardown_deadline);
+        instance.reset();
+        CloseHandle(go);
+    }
+    EXPECT_EQ(find_dialog(), nullptr);
+    // Torn down at once: the task is finding the editor or opening the dialog, as it happens.
+    for (int round = 0; round < 8; ++round) {
+        auto instance = std::make_unique<Task_manager>();
+        request(*instance);
+        Hang_watchdog watchdog("a teardown as the dialog opens", teardown_deadline);
+        instance.reset();
+        EXPECT_EQ(find_dialog(), nullptr) << "round " << round;
+        EXPECT_TRUE(IsWindowEnabled(host.get())) << "round " << round;
+    }
+    EXPECT_FALSE(answer.has_value());
+}
+
+TEST_F(Text_input_dialog, DialogOutlivingItsViewAnswersTheInstance) {
+    open();
+    type(L"3");
+    view.reset();
+    press(VK_RETURN);
+    worker_idle();
+    EXPECT_EQ(answer, std::optional<std::string>("3")) << "for the view the instance opens next";
 }
 
 // What reached the editor window's procedure: the cursor message, and whether its sender waited.

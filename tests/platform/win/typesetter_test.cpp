@@ -21,6 +21,15 @@ namespace {
 
 constexpr const char* sample = "Hamburgefonstiv 0123";
 
+/// Every printable ASCII character: Nunito's upright and oblique files differ in only a few advances
+/// (its M and its grave accent), which a short sample may not hold.
+std::string printable_ascii() {
+    std::string out;
+    for (char c = ' '; c <= '~'; ++c)
+        out += c;
+    return out;
+}
+
 /// Draws a setting's glyphs as the widgets do and returns the pixels.
 SkBitmap draw(const Typesetter::Setting& setting, const SkFont& font) {
     SkBitmap bitmap;
@@ -48,10 +57,10 @@ int dark_pixels(const SkBitmap& bitmap) {
     return count;
 }
 
-/// The advance of each letter of the sample set alone (so that no kerning enters), by DirectWrite ...
+/// The advance of each printable letter set alone (so that no kerning enters), by DirectWrite ...
 std::vector<double> letter_advances(const std::string& key, double size) {
     std::vector<double> out;
-    for (const char c : std::string(sample))
+    for (const char c : printable_ascii())
         out.push_back(Typesetter::set(std::string(1, c), key, size).advance);
     return out;
 }
@@ -61,7 +70,7 @@ std::vector<double> letter_advances(SkFont font) {
     font.setLinearMetrics(true);
     font.setHinting(SkFontHinting::kNone);
     std::vector<double> out;
-    for (const char c : std::string(sample)) {
+    for (const char c : printable_ascii()) {
         const SkGlyphID id = font.unicharToGlyph(SkUnichar(c));
         SkScalar width = 0;
         font.getWidths(&id, 1, &width);
@@ -96,11 +105,11 @@ TEST(Typesetter, EachKeyLaysOutAndDrawsItsOwnFace) {
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(ids[i], s.glyphs[std::size_t(i)].glyph_index) << "glyph " << i;
         // ... and places them by that file's own advances, as DirectWrite laid them out in the row's file
-        // and not in another one of the family or in a face it made up.
+        // and not in another one of the family (an oblique key in the upright file) or in a face it made up.
         const std::vector<double> dw = letter_advances(row.key, 16);
         const std::vector<double> skia = letter_advances(*font);
         for (std::size_t i = 0; i < dw.size(); ++i)
-            EXPECT_NEAR(dw[i], skia[i], 1e-3) << "letter " << i;
+            EXPECT_NEAR(dw[i], skia[i], 1e-3) << "letter '" << printable_ascii()[i] << "'";
         EXPECT_GT(dark_pixels(draw(s, *font)), 40);
     }
 }

@@ -95,6 +95,38 @@ TEST_F(Resolver_test, PopoverGoesBelowThenAboveThenBesideAndIsKeptInTheWindow) {
     EXPECT_EQ(none.side, Popover_side::below);
 }
 
+TEST_F(Resolver_test, PopoverTakesASideOnlyWhereTheBoxAndItsGapBothFit) {
+    make();
+    run({600, 480});
+    world.environment->scale = 1;
+    // A 100 x 84 box in a 600 x 480 window, each side with room for the box and the 10 between it and
+    // the anchor exactly, then one unit less: the next side is taken instead of a clamped box over the
+    // anchor.
+    struct Case {
+        Rect anchor;
+        Popover_side side;
+        float x, y;
+    };
+    const Case cases[] = {
+        {{250, 366, 40, 20}, Popover_side::below, 220, 396},
+        {{250, 367, 40, 20}, Popover_side::above, 220, 273},
+        {{250, 94, 40, 300}, Popover_side::above, 220, 0},
+        {{250, 93, 40, 300}, Popover_side::left, 140, 201},
+        {{110, 0, 40, 480}, Popover_side::left, 0, 198},
+        {{109, 0, 40, 480}, Popover_side::right, 159, 198},
+        {{0, 0, 490, 480}, Popover_side::right, 500, 198},
+        {{0, 0, 491, 480}, Popover_side::below, 195.5f, 198},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "anchor " << c.anchor.x << ", " << c.anchor.y << ", "
+                                          << c.anchor.w << " x " << c.anchor.h);
+        const auto placed = resolver->place_popover(request(c.anchor, 100, 84), {600, 480});
+        EXPECT_EQ(placed.side, c.side);
+        EXPECT_FLOAT_EQ(placed.placement.x, c.x);
+        EXPECT_FLOAT_EQ(placed.placement.y, c.y);
+    }
+}
+
 TEST_F(Resolver_test, PopoversAndHintsStayInsideTheWindowAtAnySizeAndAnchor) {
     make();
     // The grade list, the parameter actions without and with a second parameter, and a hint, in design
