@@ -139,6 +139,8 @@ tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) try {
     for (auto& copy : copies)
         copy.assign(length, 0.0f);
 
+    // Everything the audio thread reads is set up within the gate.
+    const Setup_gate::Setup setting_up(_setup_gate);
     _dsp.prepare_at_host_rate(setup.sampleRate);
     _latency = static_cast<uint32>(std::max(_dsp.latency_samples(), 0));
     _bypass.prepare(_dsp.sample_rate());
@@ -331,7 +333,23 @@ void Vst3_processor::_send_outputs(ProcessData& data) {
             data.outputs[b].silenceFlags = 0;
 }
 
+void Vst3_processor::_silence(ProcessData& data) {
+    if (data.symbolicSampleSize != kSample32 || data.numSamples <= 0)
+        return;
+    const auto outputs = usable_channels(data.outputs, data.numOutputs, _output_channels);
+    for (std::size_t c = 0; c < outputs; ++c)
+        std::fill_n(data.outputs[0].channelBuffers32[c], data.numSamples, 0.0f);
+    if (outputs > 0)
+        data.outputs[0].silenceFlags = (std::uint64_t{1} << outputs) - 1;
+}
+
 tresult PLUGIN_API Vst3_processor::process(ProcessData& data) try {
+    // A setup under way owns the engine, the cross-fade and what is sent: this block is silence.
+    const Setup_gate::Block block(_setup_gate);
+    if (!block) {
+        _silence(data);
+        return kResultOk;
+    }
     _restored.take([this](std::uint32_t id, double plain) {
         _dsp.on_event(Param_event{hrvn::Param_value{id, plain}, 0});
     });

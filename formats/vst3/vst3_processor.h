@@ -6,6 +6,7 @@
 #include "dsp/bypass_xfade.h"
 #include "dsp/plug_dsp.h"
 #include "formats/vst3/restore_slots.h"
+#include "formats/vst3/setup_gate.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
@@ -77,6 +78,7 @@ private:
                         std::size_t& next_event);
     void process_range(Steinberg::Vst::ProcessData& data, std::int32_t count, std::int32_t start);
     void _send_outputs(Steinberg::Vst::ProcessData& data);
+    void _silence(Steinberg::Vst::ProcessData& data);
     void _request_bypass(bool bypass);
 
     // Set by setBusArrangements.
@@ -99,6 +101,9 @@ private:
     /// The sort's second list, never shorter than `_events`.
     std::vector<Param_event> _sort_scratch;
     Plug_dsp _dsp;
+
+    /// Between setupProcessing and process, when a host lets them overlap.
+    Setup_gate _setup_gate;
 
     std::uint32_t _latency = 0;
     /// Set by setupProcessing when the latency differs from the one last announced (none at first).

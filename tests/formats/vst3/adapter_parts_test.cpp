@@ -3,6 +3,7 @@
 #include "formats/vst3/host_transport.h"
 #include "formats/vst3/param_units.h"
 #include "formats/vst3/restore_slots.h"
+#include "formats/vst3/setup_gate.h"
 #include "formats/vst3/vst3_ids.h"
 
 #include "core/product_params.h"
@@ -172,6 +173,20 @@ TEST(RestoreSlots, TheNewestRestoreWinsHoweverManyArrive) {
     taken.clear();
     slots.take([&](std::uint32_t id, double v) { taken.emplace_back(id, v); });
     EXPECT_TRUE(taken.empty());
+}
+
+TEST(SetupGate, TurnsBlocksAwayWhileAnySetupIsUnderWay) {
+    Setup_gate gate;
+    {
+        const Setup_gate::Setup first(gate);
+        {
+            const Setup_gate::Setup second(gate);
+            EXPECT_FALSE(Setup_gate::Block(gate));
+        }
+        EXPECT_FALSE(Setup_gate::Block(gate)) << "the first setup is still under way";
+    }
+    EXPECT_TRUE(Setup_gate::Block(gate));
+    EXPECT_TRUE(Setup_gate::Block(gate)) << "a block that ends opens the gate again";
 }
 
 TEST(HostText, Utf16ToUtf8RefusesUnpairedSurrogates) {
