@@ -300,12 +300,13 @@ void Vst3_processor::_process_slice(ProcessData& data, int32 start, int32 count,
 
 void Vst3_processor::_send_outputs(ProcessData& data) {
     IParameterChanges* changes = data.outputParameterChanges;
+    // True once the point is in the host's queue.
     auto send = [changes](ParamID id, ParamValue value) {
         if (!changes)
-            return;
+            return false;
         int32 index = 0;
-        if (IParamValueQueue* queue = changes->addParameterData(id, index))
-            queue->addPoint(0, value, index);
+        IParamValueQueue* queue = changes->addParameterData(id, index);
+        return queue && queue->addPoint(0, value, index) == kResultOk;
     };
 
     for (std::uint32_t i = 0; i < _meters.size(); ++i) {
@@ -320,11 +321,13 @@ void Vst3_processor::_send_outputs(ProcessData& data) {
 
     if (_announce) {
         // Counts 1 to 65536 and round again, so every announcement differs from the one before and
-        // stays within 0..1.
-        _latency_counter = _latency_counter % latency_counter_span + 1;
-        send(static_cast<ParamID>(Vst3_param::latency), double(_latency_counter) / latency_counter_span);
-        _announced_latency = _latency;
-        _announce = false;
+        // stays within 0..1. One that finds no queue is tried again in the next block.
+        const std::uint32_t counter = _latency_counter % latency_counter_span + 1;
+        if (send(static_cast<ParamID>(Vst3_param::latency), double(counter) / latency_counter_span)) {
+            _latency_counter = counter;
+            _announced_latency = _latency;
+            _announce = false;
+        }
     }
 
     // There is always hiss: no output is silent.

@@ -106,7 +106,8 @@ private:
     Setup_gate _setup_gate;
 
     std::uint32_t _latency = 0;
-    /// Set by setupProcessing when the latency differs from the one last announced (none at first).
+    /// Set by setupProcessing when the latency differs from the one last announced (none at first);
+    /// cleared once an announcement has gone out.
     bool _announce = false;
     std::optional<std::uint32_t> _announced_latency;
     /// Counts latency announcements; each one sends a new value of the "Latency" parameter.

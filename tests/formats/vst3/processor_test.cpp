@@ -5,6 +5,8 @@
 #include "core/product_params.h"
 #include "formats/vst3/vst3_ids.h"
 
+#include "pluginterfaces/base/funknownimpl.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -396,6 +398,31 @@ TEST(Processor, LatencyIsAnnouncedOnceForEachChange) {
     set_up(44100);
     host.run(16);
     EXPECT_EQ(host.sent(latency_id), -1);
+}
+
+/// A host's output list without room: every queue asked for is refused.
+class Full_changes : public U::ImplementsNonDestroyable<U::Directly<IParameterChanges>> {
+public:
+    int32 PLUGIN_API getParameterCount() override { return 0; }
+    IParamValueQueue* PLUGIN_API getParameterData(int32) override { return nullptr; }
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID&, int32&) override { return nullptr; }
+};
+
+TEST(Processor, ALatencyAnnouncementThatFindsNoQueueGoesOutWithTheFirstBlockThatHasOne) {
+    Full_changes full;
+    for (IParameterChanges* missing :
+         {static_cast<IParameterChanges*>(nullptr), static_cast<IParameterChanges*>(&full)}) {
+        SCOPED_TRACE(missing ? "a full list" : "no list");
+        Processor_harness host;
+        host.outputs = missing;
+        host.run(16);
+        host.run(16);
+        host.outputs = &host.output_changes;
+        host.run(16);
+        EXPECT_EQ(host.sent(latency_id), 1.0 / 65536);
+        host.run(16);
+        EXPECT_EQ(host.sent(latency_id), -1);
+    }
 }
 
 TEST(Processor, LatencyAnnouncementsCountAndWrapWithinZeroToOne) {
