@@ -195,6 +195,42 @@ TEST(Processor, BypassFollowsTheLastPointOfItsQueueAndSkipsTheEngineOnceFaded) {
     }
 }
 
+TEST(Processor, AChannelThatComesIntoUseTakesTheBypassOfTheChannelsInUse) {
+    // Bypassed on one channel until the fade is over, then on two without a new setup: the right
+    // channel is the input delayed by the latency as soon as its ring holds it.
+    struct Case {
+        const char* name;
+        int arranged;
+        void (*to_stereo)(Processor_harness&);
+    };
+    const Case cases[] = {
+        {"mono arranged again as stereo", 1,
+         [](Processor_harness& h) {
+             SpeakerArrangement stereo = SpeakerArr::kStereo;
+             ASSERT_EQ(h.processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
+         }},
+        {"stereo buses that carried one channel", 2, [](Processor_harness&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Processor_harness host(48000, 256, c.arranged);
+        host.channels = 1;
+        host.point(bypass_id, 0, 1.0);
+        for (std::int64_t block = 0; block < 5; ++block)
+            host.run(256, 256 * block);
+        c.to_stereo(host);
+        host.channels = 2;
+        host.run(256, 256 * 5);
+        const auto latency = static_cast<std::int64_t>(host.processor->getLatencySamples());
+        for (int ch = 0; ch < 2; ++ch) {
+            int delayed = 0;
+            for (std::int64_t i = latency; i < 256; ++i)
+                delayed += host.out[ch][i] == test_signal(ch, 256 * 5 + i - latency);
+            EXPECT_EQ(delayed, 256 - latency) << "channel " << ch;
+        }
+    }
+}
+
 TEST(Processor, MetersAreSentWhenTheyChange) {
     Processor_harness host;
     host.run(256);
