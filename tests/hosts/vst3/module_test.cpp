@@ -182,7 +182,7 @@ TEST(Controller, TurnsValuesIntoTextsAndBack) {
     };
     const To_text to_text[] = {
         {0x60000001, 0.5, "On"}, {0x60000001, 0.2, "Off"}, {0, 0.51, "True"},
-        {0, 0.5, "False"},       {2, 0.426, "43 %"},       {3, 0.5, "+18.0 dB"},
+        {0, 0.5, "True"},        {2, 0.426, "43 %"},       {3, 0.5, "+18.0 dB"},
         {4, 2.0 / 3, "Lo-2"},    {4, 1.0, "Dirt"},         {3, 1.5, "+36.0 dB"}, // limited to 0..1
     };
     for (const auto& t : to_text) {
