@@ -224,6 +224,31 @@ TEST(Controller, TurnsValuesIntoTextsAndBack) {
     EXPECT_DOUBLE_EQ(c.plainParamToNormalized(4, 3), 1.0);
 }
 
+TEST(Controller, ConvertsWithinEachParametersRangeAndANaNToItsDefault) {
+    Instance plug(48000, 512);
+    ASSERT_TRUE(plug.ok());
+    auto& c = *plug.controller;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        ParamID id;
+        double from;
+        double to;
+    };
+    const Case to_plain[] = {
+        {1, 1.5, 100.0}, {1, -0.5, 0.0}, {3, inf, 36.0}, {4, 2.0, 3.0},          {0, -1.0, 0.0},
+        {1, nan, 0.0},   {0, nan, 1.0},  {4, nan, 0.0},  {0x60000001, nan, 0.0},
+    };
+    for (const auto& t : to_plain)
+        EXPECT_EQ(c.normalizedParamToPlain(t.id, t.from), t.to) << t.id << " from " << t.from;
+    const Case to_normalized[] = {
+        {1, 150.0, 1.0}, {4, 7.0, 1.0}, {1, -20.0, 0.0}, {3, -inf, 0.0},         {4, -2.0, 0.0},
+        {0, 3.0, 1.0},   {0, nan, 1.0}, {3, nan, 0.0},   {0x60000001, nan, 0.0},
+    };
+    for (const auto& t : to_normalized)
+        EXPECT_EQ(c.plainParamToNormalized(t.id, t.from), t.to) << t.id << " from " << t.from;
+}
+
 TEST(Controller, KeepsHostValuesWithinZeroToOne) {
     Instance plug(48000, 512);
     ASSERT_TRUE(plug.ok());
