@@ -232,13 +232,16 @@ TEST(Processor, AChannelThatComesIntoUseTakesTheBypassOfTheChannelsInUse) {
 }
 
 TEST(Processor, MetersAreSentWhenTheyChange) {
+    // Drive lifts the output peak away from the input's, so that each meter shows under its own id.
     Processor_harness host;
+    host.point(drive, 0, 1.0);
     host.run(256);
-    for (std::uint32_t meter = 0; meter < 2; ++meter) {
-        const double sent = host.sent(meter_param(meter));
-        EXPECT_GT(sent, 0.0); // the test signal peaks near 0.65 of 1000
-        EXPECT_LT(sent, 0.001);
-    }
+    Reference ref;
+    ref.event(drive, plain(drive, 1.0));
+    ref.run(0, 0, 256);
+    ASSERT_NE(ref.meters[0], ref.meters[1]);
+    for (std::uint32_t meter = 0; meter < 2; ++meter)
+        EXPECT_EQ(host.sent(meter_param(meter)), ref.meters[meter] / 1000.0) << "meter " << meter;
     host.run(0);
     EXPECT_EQ(host.sent(meter_param(0)), 0.0); // no samples: the peaks fall to 0
     host.run(0);
