@@ -60,6 +60,8 @@ public:
 
     /// [any thread] The number of events the list holds without growing.
     std::size_t event_capacity() const { return _events.capacity(); }
+    /// [between blocks] The engine as the last block left it: what it took of the host's transport.
+    const Plug_dsp& engine() const { return _dsp; }
 
 private:
     /// The most recent host point of one parameter: its offset in the current block (-1 between

@@ -6,6 +6,7 @@
 #include "formats/vst3/vst3_ids.h"
 
 #include "pluginterfaces/base/funknownimpl.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,38 @@ TEST(Processor, NoEventIsLost) {
     ref.ramp(slam, plain(slam, 0.25), 100);
     ref.new_block();
     ref.run(64, 0, 64);
+    expect_same_output(host, ref);
+}
+
+TEST(Processor, TheHostsTransportReachesTheEngineAndChangesNoOutput) {
+    // Playing from one second in, at 120 beats a minute; a point at 1 splits the block there.
+    ProcessContext context{};
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+                    ProcessContext::kProjectTimeMusicValid;
+    context.sampleRate = 48000;
+    context.projectTimeSamples = 48000;
+    context.projectTimeMusic = 2.0;
+    context.tempo = 120;
+    context.timeSigNumerator = context.timeSigDenominator = 4;
+    Processor_harness host;
+    host.data.processContext = &context;
+    host.point(drive, 0, 0.2);
+    host.point(drive, 1, 0.5);
+    host.point(drive, 2, 0.9);
+    ASSERT_EQ(host.run(256), kResultOk);
+
+    const Plug_dsp& engine = host.processor->engine();
+    EXPECT_TRUE(engine.playing());
+    EXPECT_EQ(engine.tracked_sample_position(), 48000 + 256);
+    EXPECT_NEAR(engine.tracked_musical_position(), 2.0 + 256.0 * 120 / (60 * 48000), 1e-12);
+
+    // The reference plays without a transport: this product's sound does not depend on it.
+    Reference ref;
+    ref.event(drive, plain(drive, 0.2));
+    ref.event(drive, plain(drive, 0.5));
+    ref.run(0, 0, 1);
+    ref.event(drive, plain(drive, 0.9));
+    ref.run(0, 1, 255);
     expect_same_output(host, ref);
 }
 
