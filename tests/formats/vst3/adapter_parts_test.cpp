@@ -112,7 +112,7 @@ TEST(EventOrder, TheWorkGrowsWithTheEventsTimesTheLogOfTheRuns) {
     // three passes merge. A sort that moves an event past every later one of the other runs does
     // hundreds of times the work.
     constexpr int runs = 5, per_run = 4096, passes = 3;
-    std::vector<Counted> events, scratch(runs * per_run);
+    std::vector<Counted> events, scratch(static_cast<std::size_t>(runs) * per_run);
     for (int r = 0; r < runs; ++r)
         for (int i = 0; i < per_run; ++i)
             events.emplace_back(i, r * per_run + i);

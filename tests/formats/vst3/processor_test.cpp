@@ -253,12 +253,13 @@ TEST(Processor, AChannelThatComesIntoUseTakesTheBypassOfTheChannelsInUse) {
             host.run(256, 256 * block);
         c.to_stereo(host);
         host.channels = 2;
-        host.run(256, 256 * 5);
+        const std::int64_t at = std::int64_t{256} * 5;
+        host.run(256, at);
         const auto latency = static_cast<std::int64_t>(host.processor->getLatencySamples());
         for (int ch = 0; ch < 2; ++ch) {
             int delayed = 0;
             for (std::int64_t i = latency; i < 256; ++i)
-                delayed += host.out[ch][i] == test_signal(ch, 256 * 5 + i - latency);
+                delayed += host.out[ch][i] == test_signal(ch, at + i - latency);
             EXPECT_EQ(delayed, 256 - latency) << "channel " << ch;
         }
     }
