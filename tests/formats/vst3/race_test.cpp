@@ -4,6 +4,7 @@
 
 #include "formats/vst3/editor_bridge.h"
 #include "formats/vst3/vst3_ids.h"
+#include "tests/support/deadline.h"
 
 #include <gtest/gtest.h>
 
@@ -11,44 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <thread>
 
 namespace moxa::testing {
 namespace {
-
-/// Ends the program with a failure when the test has not finished in time: a thread that hangs cannot be
-/// joined, and the test would otherwise never end.
-class Deadline {
-public:
-    explicit Deadline(std::chrono::seconds limit)
-        : _watch([this, limit] {
-              std::unique_lock lock(_mutex);
-              if (!_finished.wait_for(lock, limit, [this] { return _done; })) {
-                  std::fprintf(stderr, "Deadline: not finished after %lld s\n",
-                               static_cast<long long>(limit.count()));
-                  std::fflush(stderr);
-                  std::_Exit(EXIT_FAILURE);
-              }
-          }) {}
-    ~Deadline() {
-        {
-            std::lock_guard lock(_mutex);
-            _done = true;
-        }
-        _finished.notify_one();
-        _watch.join();
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _finished;
-    bool _done = false;
-    std::thread _watch;
-};
 
 TEST(Races, StateCallsRaceProcessCleanly) {
     Processor_harness host;
