@@ -147,7 +147,8 @@ TEST(Processor, NoEventIsLost) {
 }
 
 TEST(Processor, TheHostsTransportReachesTheEngineAndChangesNoOutput) {
-    // Playing from one second in, at 120 beats a minute; a point at 1 splits the block there.
+    // Playing from one second in, at 120 beats a minute; points at 0, 1 and 2 split the block after its
+    // first sample, so that the second piece takes the transport from there.
     ProcessContext context{};
     context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
                     ProcessContext::kProjectTimeMusicValid;
