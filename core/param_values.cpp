@@ -1,7 +1,9 @@
 #include "core/param_values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace moxa {
 
@@ -135,6 +137,21 @@ double Range_curve::to_normalized(double p, double min, double max) const {
 
 double real_to_normalized(double plain, const Real_range& range) {
     return range.curve.to_normalized(plain, range.min, range.max);
+}
+
+double clamp_to_range(double plain, const Param_kind& kind) {
+    const auto [lo, hi] = std::visit(
+        [](const auto& k) -> std::pair<double, double> {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, Toggle>)
+                return {0.0, 1.0};
+            else if constexpr (std::is_same_v<K, Choice_list>)
+                return {0.0, static_cast<double>(k.choices.size()) - 1.0};
+            else
+                return {static_cast<double>(k.min), static_cast<double>(k.max)};
+        },
+        kind);
+    return std::clamp(plain, lo, hi);
 }
 
 double to_plain(double x, const Param_kind& kind) {

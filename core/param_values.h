@@ -14,6 +14,9 @@ std::int64_t int_span(const Int_range& range);
 double to_plain(double normalized, const Param_kind& kind);
 double to_normalized(double plain, const Param_kind& kind);
 double real_to_normalized(double plain, const Real_range& range);
+/// A plain value held to the kind's range: 0..1 for a toggle, the indices of a choice list, min..max
+/// otherwise. A NaN stays NaN.
+double clamp_to_range(double plain, const Param_kind& kind);
 
 /// lo + (hi - lo) * t with t = (s^x - 1) / (s - 1), s = (1/mid - 1)^2; linear when mid is 0.5.
 double skew_curve(double x, double lo, double hi, double mid);

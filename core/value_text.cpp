@@ -81,7 +81,7 @@ std::optional<double> parse_with_unit(std::string_view text, Param_unit unit) {
 } // namespace
 
 std::string bool_to_text(double value) {
-    return value > 0.5 ? "True" : "False";
+    return value >= 0.5 ? "True" : "False";
 }
 
 std::string number_to_text(double value, int decimals) {

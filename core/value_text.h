@@ -22,7 +22,7 @@ std::string number_to_text(double value, int decimals);
 std::optional<double> text_to_number(std::string_view text);
 /// The number part when the text ends with `suffix`, spaces around it allowed.
 std::optional<std::string> strip_unit_suffix(std::string_view text, std::string_view suffix);
-/// "True" above 0.5, else "False".
+/// "True" from 0.5 up, where a toggle's plain value is 1, else "False".
 std::string bool_to_text(double value);
 
 } // namespace moxa

@@ -73,6 +73,10 @@ void Bypass_xfade::process(const Channel_span& input, const Channel_span& output
     if (rings_[0].samples.empty())
         return; // set_latency has not run
 
+    // A channel that comes into use takes the fade of those already in use: its own ramp has not
+    // ticked while the channel was out of use.
+    for (std::int64_t c = channels_; c < channels; ++c)
+        ramps_[std::size_t(c)] = ramps_[0];
     channels_ = channels;
     const bool idle = !bypassed_ && _settled();
     for (std::int64_t c = 0; c < channels; ++c) {

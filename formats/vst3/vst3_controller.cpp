@@ -131,17 +131,25 @@ tresult PLUGIN_API Vst3_controller::setParamNormalized(ParamID tag, ParamValue v
 ParamValue PLUGIN_API Vst3_controller::normalizedParamToPlain(ParamID tag, ParamValue value) {
     if (tag == bypass_id)
         return value >= 0.5 ? 1.0 : 0.0;
-    if (is_product_param(tag))
-        return to_plain(value, params_by_id[tag].kind);
-    return 0.0;
+    if (!is_product_param(tag))
+        return 0.0;
+    const auto& spec = params_by_id[tag];
+    if (std::isnan(value))
+        return plain_default(spec);
+    return to_plain(std::clamp(value, 0.0, 1.0), spec.kind);
 }
 
 ParamValue PLUGIN_API Vst3_controller::plainParamToNormalized(ParamID tag, ParamValue value) {
     if (tag == bypass_id)
         return value >= 0.5 ? 1.0 : 0.0;
-    if (is_product_param(tag))
-        return to_normalized(value, params_by_id[tag].kind);
-    return 0.0;
+    if (!is_product_param(tag))
+        return 0.0;
+    const auto& spec = params_by_id[tag];
+    if (std::isnan(value))
+        return default_normalized(spec);
+    // Held to the range before the curve, which need not be defined beyond it; the result to 0..1
+    // against rounding.
+    return std::clamp(to_normalized(clamp_to_range(value, spec.kind), spec.kind), 0.0, 1.0);
 }
 
 tresult PLUGIN_API Vst3_controller::getParamStringByValue(ParamID tag, ParamValue valueNormalized,

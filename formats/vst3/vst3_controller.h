@@ -31,6 +31,7 @@ public:
                                                      Steinberg::Vst::ParamValue value) override;
 
     // [any thread] These read only the read-only tables.
+    /// Both conversions keep to the parameter's range; a NaN gives its default.
     Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID tag,
                                                                  Steinberg::Vst::ParamValue value) override;
     Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID tag,

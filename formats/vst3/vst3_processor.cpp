@@ -139,6 +139,8 @@ tresult PLUGIN_API Vst3_processor::setupProcessing(ProcessSetup& setup) try {
     for (auto& copy : copies)
         copy.assign(length, 0.0f);
 
+    // Everything the audio thread reads is set up within the gate.
+    const Setup_gate::Setup setting_up(_setup_gate);
     _dsp.prepare_at_host_rate(setup.sampleRate);
     _latency = static_cast<uint32>(std::max(_dsp.latency_samples(), 0));
     _bypass.prepare(_dsp.sample_rate());
@@ -298,12 +300,13 @@ void Vst3_processor::_process_slice(ProcessData& data, int32 start, int32 count,
 
 void Vst3_processor::_send_outputs(ProcessData& data) {
     IParameterChanges* changes = data.outputParameterChanges;
+    // True once the point is in the host's queue.
     auto send = [changes](ParamID id, ParamValue value) {
         if (!changes)
-            return;
+            return false;
         int32 index = 0;
-        if (IParamValueQueue* queue = changes->addParameterData(id, index))
-            queue->addPoint(0, value, index);
+        IParamValueQueue* queue = changes->addParameterData(id, index);
+        return queue && queue->addPoint(0, value, index) == kResultOk;
     };
 
     for (std::uint32_t i = 0; i < _meters.size(); ++i) {
@@ -318,11 +321,13 @@ void Vst3_processor::_send_outputs(ProcessData& data) {
 
     if (_announce) {
         // Counts 1 to 65536 and round again, so every announcement differs from the one before and
-        // stays within 0..1.
-        _latency_counter = _latency_counter % latency_counter_span + 1;
-        send(static_cast<ParamID>(Vst3_param::latency), double(_latency_counter) / latency_counter_span);
-        _announced_latency = _latency;
-        _announce = false;
+        // stays within 0..1. One that finds no queue is tried again in the next block.
+        const std::uint32_t counter = _latency_counter % latency_counter_span + 1;
+        if (send(static_cast<ParamID>(Vst3_param::latency), double(counter) / latency_counter_span)) {
+            _latency_counter = counter;
+            _announced_latency = _latency;
+            _announce = false;
+        }
     }
 
     // There is always hiss: no output is silent.
@@ -331,7 +336,23 @@ void Vst3_processor::_send_outputs(ProcessData& data) {
             data.outputs[b].silenceFlags = 0;
 }
 
+void Vst3_processor::_silence(ProcessData& data) {
+    if (data.symbolicSampleSize != kSample32 || data.numSamples <= 0)
+        return;
+    const auto outputs = usable_channels(data.outputs, data.numOutputs, _output_channels);
+    for (std::size_t c = 0; c < outputs; ++c)
+        std::fill_n(data.outputs[0].channelBuffers32[c], data.numSamples, 0.0f);
+    if (outputs > 0)
+        data.outputs[0].silenceFlags = (std::uint64_t{1} << outputs) - 1;
+}
+
 tresult PLUGIN_API Vst3_processor::process(ProcessData& data) try {
+    // A setup under way owns the engine, the cross-fade and what is sent: this block is silence.
+    const Setup_gate::Block block(_setup_gate);
+    if (!block) {
+        _silence(data);
+        return kResultOk;
+    }
     _restored.take([this](std::uint32_t id, double plain) {
         _dsp.on_event(Param_event{hrvn::Param_value{id, plain}, 0});
     });

@@ -6,6 +6,7 @@
 #include "dsp/bypass_xfade.h"
 #include "dsp/plug_dsp.h"
 #include "formats/vst3/restore_slots.h"
+#include "formats/vst3/setup_gate.h"
 
 #include "public.sdk/source/vst/vstaudioeffect.h"
 
@@ -59,6 +60,8 @@ public:
 
     /// [any thread] The number of events the list holds without growing.
     std::size_t event_capacity() const { return _events.capacity(); }
+    /// [between blocks] The engine as the last block left it: what it took of the host's transport.
+    const Plug_dsp& engine() const { return _dsp; }
 
 private:
     /// The most recent host point of one parameter: its offset in the current block (-1 between
@@ -77,6 +80,7 @@ private:
                         std::size_t& next_event);
     void process_range(Steinberg::Vst::ProcessData& data, std::int32_t count, std::int32_t start);
     void _send_outputs(Steinberg::Vst::ProcessData& data);
+    void _silence(Steinberg::Vst::ProcessData& data);
     void _request_bypass(bool bypass);
 
     // Set by setBusArrangements.
@@ -100,8 +104,12 @@ private:
     std::vector<Param_event> _sort_scratch;
     Plug_dsp _dsp;
 
+    /// Between setupProcessing and process, when a host lets them overlap.
+    Setup_gate _setup_gate;
+
     std::uint32_t _latency = 0;
-    /// Set by setupProcessing when the latency differs from the one last announced (none at first).
+    /// Set by setupProcessing when the latency differs from the one last announced (none at first);
+    /// cleared once an announcement has gone out.
     bool _announce = false;
     std::optional<std::uint32_t> _announced_latency;
     /// Counts latency announcements; each one sends a new value of the "Latency" parameter.

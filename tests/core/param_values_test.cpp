@@ -154,6 +154,28 @@ TEST(ParamValues, BipolarNaNStaysNaNBothWays) {
     EXPECT_TRUE(std::isnan(skew_to_position(nan, -1.0, 1.0, 0.3, true)));
 }
 
+TEST(ParamValues, ClampToRangeHoldsEachKindToItsEnds) {
+    const Param_kind ints = Int_range{.min = -5, .default_value = 0, .max = 5};
+    const Param_kind quarters = Fixed_range{.min = 0.0, .default_value = 0.0, .max = 1.0, .step = 0.25};
+    const struct {
+        const char* what;
+        Param_kind kind;
+        double plain;
+        double held;
+    } cases[] = {
+        {"toggle above", Toggle{}, 3.0, 1.0},
+        {"grade above", kind_of(Product_param::grade), 7.0, 3.0},
+        {"grade below", kind_of(Product_param::grade), -2.0, 0.0},
+        {"int below", ints, -9.0, -5.0},
+        {"fixed above", quarters, 1.5, 1.0},
+        {"drive below", kind_of(Product_param::drive), -1e300, 0.0},
+        {"slam within", kind_of(Product_param::slam), 42.5, 42.5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clamp_to_range(c.plain, c.kind), c.held) << c.what;
+    EXPECT_TRUE(std::isnan(clamp_to_range(nan, kind_of(Product_param::slam))));
+}
+
 TEST(ParamValues, SkewToPositionMatchesTheCurveInverse) {
     EXPECT_NEAR(skew_to_position(25.0, 0.0, 100.0, 0.25, false), 0.5, 1e-12);
     EXPECT_NEAR(skew_to_position(0.0, -1.0, 1.0, 0.3, true), 0.5, 1e-12);

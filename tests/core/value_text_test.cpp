@@ -1,3 +1,4 @@
+#include "core/param_values.h"
 #include "core/product_params.h"
 #include "core/value_text.h"
 #include "tests/support/comma_locale.h"
@@ -54,13 +55,18 @@ TEST(ValueText, WithoutUnitKeepsTheSignAndKiloHertzFallsBackToHertz) {
 
 TEST(ValueText, ProductParameters) {
     EXPECT_EQ(value_to_text(2.0, kind_of(Product_param::grade)), "Lo-2");
-    EXPECT_EQ(value_to_text(0.5, kind_of(Product_param::enabled)), "False");
-    EXPECT_EQ(value_to_text(0.51, kind_of(Product_param::enabled)), "True");
     EXPECT_EQ(value_to_text(0.426, kind_of(Product_param::noise)), "43 %");
     EXPECT_EQ(value_to_text(0.5, kind_of(Product_param::drive)), "+18.0 dB");
     EXPECT_EQ(
         value_to_text(7.0, Int_range{.min = 0, .default_value = 0, .max = 10, .unit = Param_unit::percent}),
         "7");
+}
+
+TEST(ValueText, EnabledReadsAsItPlays) {
+    // On from 0.5 up, as the conversion to plain, and so the engine, takes it.
+    const Param_kind& enabled = kind_of(Product_param::enabled);
+    for (double v : {0.0, 0.49, std::nextafter(0.5, 0.0), 0.5, 0.51, 1.0})
+        EXPECT_EQ(value_to_text(v, enabled), to_plain(v, enabled) == 1.0 ? "True" : "False") << v;
 }
 
 TEST(ValueText, FixedRangeSnapsToItsStepGrid) {

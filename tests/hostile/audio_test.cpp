@@ -1,19 +1,24 @@
 // Audio as a hostile workstation plays it: odd and changing rates, a different block size in every
 // call, in-place and separate buffers inside guard zones, wild automation with bypass and power
-// toggling, input that is not a number, infinite, denormal or huge, and no transport. The host's
-// floating-point mode and locale must come back as they were from every call.
+// toggling, input that is not a number, infinite, denormal or huge, setups from another thread while
+// it plays, and no transport. The host's floating-point mode and locale must come back as they were
+// from every call.
 
 #include "tests/hostile/hostile_host.h"
 #include "tests/hosts/vst3/vst3_test_host.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/deadline.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 namespace pelmot_hostile {
 namespace {
@@ -314,6 +319,57 @@ TEST(HostileAudio, SurvivesOddRatesBlocksBuffersAutomationAndInput) {
     });
     std::printf("%llu process calls, %llu samples\n", static_cast<unsigned long long>(calls),
                 static_cast<unsigned long long>(samples_played));
+}
+
+// Against the format, but some hosts do it: a thread of the host sets up again, at other rates and
+// block lengths, while its audio thread goes on processing. Every block is bounded sound or silence, and
+// neither thread waits for good.
+TEST(HostileAudio, SetsUpAgainWhileItsAudioThreadPlays) {
+    for_each_round([](Rng& rng, std::uint64_t seed) {
+        const moxa::Deadline deadline(std::chrono::seconds(60));
+        const int channels = uniform(rng, 1, 2);
+        Instance plug(48000, 512, channels);
+        ASSERT_TRUE(plug.ok());
+        constexpr int longest = 4096;
+        std::atomic<bool> stop{false}, ended{false};
+        std::atomic<int> blocks{0};
+        std::thread audio([&] {
+            Rng audio_rng(seed ^ 0x5a5a);
+            Guarded_channels in(channels, longest), out(channels, longest);
+            Raw_changes changes;
+            double phase = 0;
+            while (!stop.load()) {
+                const int samples = block_size(audio_rng, longest);
+                changes.clear();
+                if (chance(audio_rng, 0.3))
+                    changes.add(static_cast<ParamID>(uniform(audio_rng, 0, param_count - 1)),
+                                uniform(audio_rng, 0, samples - 1), uniform_real(audio_rng, 0, 1));
+                fill_input(audio_rng, Input_kind::tone, in.pointers(), channels, samples, phase, 0.05);
+                play(*plug.processor, in.pointers(), out.pointers(), channels, samples, &changes, nullptr);
+                bool bounded = in.damaged_guard().empty() && out.damaged_guard().empty();
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < samples; ++i)
+                        bounded = bounded && std::fabs(out.channel(c)[i]) < 100.0f;
+                if (!bounded) {
+                    ADD_FAILURE() << "block " << blocks.load() << " of " << samples
+                                  << " samples is not bounded sound, or wrote outside its channels";
+                    break;
+                }
+                ++blocks;
+            }
+            ended = true;
+        });
+        for (int setup = 0; setup < 30; ++setup) {
+            ProcessSetup s{kRealtime, kSample32, block_size(rng, longest),
+                           rates[static_cast<std::size_t>(uniform(rng, 0, rates.size() - 1))]};
+            EXPECT_EQ(plug.processor->setupProcessing(s), kResultOk) << s.sampleRate << " Hz";
+        }
+        const int before = blocks.load();
+        while (blocks.load() < before + 20 && !ended.load())
+            std::this_thread::yield();
+        stop = true;
+        audio.join();
+    });
 }
 
 // Finite input at the float limit: the dry path (power off) and the bypass fade both mix two such

@@ -3,6 +3,7 @@
 #include "formats/vst3/host_transport.h"
 #include "formats/vst3/param_units.h"
 #include "formats/vst3/restore_slots.h"
+#include "formats/vst3/setup_gate.h"
 #include "formats/vst3/vst3_ids.h"
 
 #include "core/product_params.h"
@@ -78,6 +79,52 @@ TEST(EventOrder, AscendsAndKeepsTheListsOrderAtEqualOffsetsWithoutAllocating) {
         if (Allocation_watch::available())
             EXPECT_EQ(allocations, 0u);
     }
+}
+
+/// An event that counts the sort's work: comparisons of its offset, and moves of it.
+struct Counted {
+    struct Offset {
+        int value = 0;
+        friend bool operator<(Offset a, Offset b) {
+            ++comparisons;
+            return a.value < b.value;
+        }
+    };
+    Offset sample_offset;
+    int tag = 0;
+
+    Counted() = default;
+    Counted(int offset, int tag) : sample_offset{offset}, tag(tag) {}
+    Counted(Counted&& other) noexcept : sample_offset(other.sample_offset), tag(other.tag) { ++moves; }
+    Counted& operator=(Counted&& other) noexcept {
+        sample_offset = other.sample_offset;
+        tag = other.tag;
+        ++moves;
+        return *this;
+    }
+
+    static inline std::size_t comparisons = 0;
+    static inline std::size_t moves = 0;
+};
+
+TEST(EventOrder, TheWorkGrowsWithTheEventsTimesTheLogOfTheRuns) {
+    // Five parameters with a point at every sample of a long block: five runs of 4,096 events, which
+    // three passes merge. A sort that moves an event past every later one of the other runs does
+    // hundreds of times the work.
+    constexpr int runs = 5, per_run = 4096, passes = 3;
+    std::vector<Counted> events, scratch(static_cast<std::size_t>(runs) * per_run);
+    for (int r = 0; r < runs; ++r)
+        for (int i = 0; i < per_run; ++i)
+            events.emplace_back(i, r * per_run + i);
+    Counted::comparisons = Counted::moves = 0;
+    stable_sort_by_offset(std::span{events}, std::span{scratch});
+    const std::size_t count = events.size();
+    // Each pass finds the runs and merges them, comparing each event at most twice and moving it once;
+    // one more scan finds the list in order, and it may be moved back once.
+    EXPECT_LE(Counted::comparisons, (2 * passes + 1) * count);
+    EXPECT_LE(Counted::moves, (passes + 1) * count);
+    for (std::size_t i = 0; i < count; ++i)
+        ASSERT_EQ(events[i].tag, int(i % runs) * per_run + int(i / runs)) << i;
 }
 
 TEST(HostTransport, TheContextGivesThePiecesPositionTempoAndTransport) {
@@ -172,6 +219,20 @@ TEST(RestoreSlots, TheNewestRestoreWinsHoweverManyArrive) {
     taken.clear();
     slots.take([&](std::uint32_t id, double v) { taken.emplace_back(id, v); });
     EXPECT_TRUE(taken.empty());
+}
+
+TEST(SetupGate, TurnsBlocksAwayWhileAnySetupIsUnderWay) {
+    Setup_gate gate;
+    {
+        const Setup_gate::Setup first(gate);
+        {
+            const Setup_gate::Setup second(gate);
+            EXPECT_FALSE(Setup_gate::Block(gate));
+        }
+        EXPECT_FALSE(Setup_gate::Block(gate)) << "the first setup is still under way";
+    }
+    EXPECT_TRUE(Setup_gate::Block(gate));
+    EXPECT_TRUE(Setup_gate::Block(gate)) << "a block that ends opens the gate again";
 }
 
 TEST(HostText, Utf16ToUtf8RefusesUnpairedSurrogates) {

@@ -108,6 +108,8 @@ struct Processor_harness {
     int32 channels = 2;
     ParameterChanges inputs_changes{16};
     ParameterChanges output_changes{16};
+    /// Where the blocks send: `output_changes` unless a test gives the host another list, or none.
+    IParameterChanges* outputs = &output_changes;
     std::array<std::vector<float>, 2> in, out;
     std::array<float*, 2> in_ptrs{}, out_ptrs{};
     AudioBusBuffers in_bus{}, out_bus{};
@@ -124,7 +126,7 @@ private:
         data.inputs = &in_bus;
         data.outputs = output;
         data.inputParameterChanges = &inputs_changes;
-        data.outputParameterChanges = &output_changes;
+        data.outputParameterChanges = outputs;
         output_changes.clearQueue();
         const auto result = processor->process(data);
         inputs_changes.clearQueue();

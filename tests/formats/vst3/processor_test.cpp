@@ -5,6 +5,9 @@
 #include "core/product_params.h"
 #include "formats/vst3/vst3_ids.h"
 
+#include "pluginterfaces/base/funknownimpl.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -143,6 +146,39 @@ TEST(Processor, NoEventIsLost) {
     expect_same_output(host, ref);
 }
 
+TEST(Processor, TheHostsTransportReachesTheEngineAndChangesNoOutput) {
+    // Playing from one second in, at 120 beats a minute; points at 0, 1 and 2 split the block after its
+    // first sample, so that the second piece takes the transport from there.
+    ProcessContext context{};
+    context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
+                    ProcessContext::kProjectTimeMusicValid;
+    context.sampleRate = 48000;
+    context.projectTimeSamples = 48000;
+    context.projectTimeMusic = 2.0;
+    context.tempo = 120;
+    context.timeSigNumerator = context.timeSigDenominator = 4;
+    Processor_harness host;
+    host.data.processContext = &context;
+    host.point(drive, 0, 0.2);
+    host.point(drive, 1, 0.5);
+    host.point(drive, 2, 0.9);
+    ASSERT_EQ(host.run(256), kResultOk);
+
+    const Plug_dsp& engine = host.processor->engine();
+    EXPECT_TRUE(engine.playing());
+    EXPECT_EQ(engine.tracked_sample_position(), 48000 + 256);
+    EXPECT_NEAR(engine.tracked_musical_position(), 2.0 + 256.0 * 120 / (60 * 48000), 1e-12);
+
+    // The reference plays without a transport: this product's sound does not depend on it.
+    Reference ref;
+    ref.event(drive, plain(drive, 0.2));
+    ref.event(drive, plain(drive, 0.5));
+    ref.run(0, 0, 1);
+    ref.event(drive, plain(drive, 0.9));
+    ref.run(0, 1, 255);
+    expect_same_output(host, ref);
+}
+
 TEST(Processor, HostValuesAreLimitedAndNotFiniteOnesSkipped) {
     Processor_harness host;
     host.point(drive, 0, 1.7);
@@ -193,14 +229,54 @@ TEST(Processor, BypassFollowsTheLastPointOfItsQueueAndSkipsTheEngineOnceFaded) {
     }
 }
 
-TEST(Processor, MetersAreSentWhenTheyChange) {
-    Processor_harness host;
-    host.run(256);
-    for (std::uint32_t meter = 0; meter < 2; ++meter) {
-        const double sent = host.sent(meter_param(meter));
-        EXPECT_GT(sent, 0.0); // the test signal peaks near 0.65 of 1000
-        EXPECT_LT(sent, 0.001);
+TEST(Processor, AChannelThatComesIntoUseTakesTheBypassOfTheChannelsInUse) {
+    // Bypassed on one channel until the fade is over, then on two without a new setup: the right
+    // channel is the input delayed by the latency as soon as its ring holds it.
+    struct Case {
+        const char* name;
+        int arranged;
+        void (*to_stereo)(Processor_harness&);
+    };
+    const Case cases[] = {
+        {"mono arranged again as stereo", 1,
+         [](Processor_harness& h) {
+             SpeakerArrangement stereo = SpeakerArr::kStereo;
+             ASSERT_EQ(h.processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
+         }},
+        {"stereo buses that carried one channel", 2, [](Processor_harness&) {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Processor_harness host(48000, 256, c.arranged);
+        host.channels = 1;
+        host.point(bypass_id, 0, 1.0);
+        for (std::int64_t block = 0; block < 5; ++block)
+            host.run(256, 256 * block);
+        c.to_stereo(host);
+        host.channels = 2;
+        const std::int64_t at = std::int64_t{256} * 5;
+        host.run(256, at);
+        const auto latency = static_cast<std::int64_t>(host.processor->getLatencySamples());
+        for (int ch = 0; ch < 2; ++ch) {
+            int delayed = 0;
+            for (std::int64_t i = latency; i < 256; ++i)
+                delayed += host.out[ch][i] == test_signal(ch, at + i - latency);
+            EXPECT_EQ(delayed, 256 - latency) << "channel " << ch;
+        }
     }
+}
+
+TEST(Processor, MetersAreSentWhenTheyChange) {
+    // Drive lifts the output peak away from the input's, so that each meter shows under its own id.
+    Processor_harness host;
+    host.point(drive, 0, 1.0);
+    host.run(256);
+    Reference ref;
+    ref.event(drive, plain(drive, 1.0));
+    ref.run(0, 0, 256);
+    ASSERT_NE(ref.meters[0], ref.meters[1]);
+    for (std::uint32_t meter = 0; meter < 2; ++meter)
+        EXPECT_EQ(host.sent(meter_param(meter)), ref.meters[meter] / 1000.0) << "meter " << meter;
     host.run(0);
     EXPECT_EQ(host.sent(meter_param(0)), 0.0); // no samples: the peaks fall to 0
     host.run(0);
@@ -396,6 +472,31 @@ TEST(Processor, LatencyIsAnnouncedOnceForEachChange) {
     set_up(44100);
     host.run(16);
     EXPECT_EQ(host.sent(latency_id), -1);
+}
+
+/// A host's output list without room: every queue asked for is refused.
+class Full_changes : public U::ImplementsNonDestroyable<U::Directly<IParameterChanges>> {
+public:
+    int32 PLUGIN_API getParameterCount() override { return 0; }
+    IParamValueQueue* PLUGIN_API getParameterData(int32) override { return nullptr; }
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID&, int32&) override { return nullptr; }
+};
+
+TEST(Processor, ALatencyAnnouncementThatFindsNoQueueGoesOutWithTheFirstBlockThatHasOne) {
+    Full_changes full;
+    for (IParameterChanges* missing :
+         {static_cast<IParameterChanges*>(nullptr), static_cast<IParameterChanges*>(&full)}) {
+        SCOPED_TRACE(missing ? "a full list" : "no list");
+        Processor_harness host;
+        host.outputs = missing;
+        host.run(16);
+        host.run(16);
+        host.outputs = &host.output_changes;
+        host.run(16);
+        EXPECT_EQ(host.sent(latency_id), 1.0 / 65536);
+        host.run(16);
+        EXPECT_EQ(host.sent(latency_id), -1);
+    }
 }
 
 TEST(Processor, LatencyAnnouncementsCountAndWrapWithinZeroToOne) {

@@ -4,10 +4,14 @@
 
 #include "formats/vst3/editor_bridge.h"
 #include "formats/vst3/vst3_ids.h"
+#include "tests/support/deadline.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace moxa::testing {
@@ -35,6 +39,45 @@ TEST(Races, StateCallsRaceProcessCleanly) {
     stop = true;
     audio.join();
     EXPECT_EQ(restores, 300);
+}
+
+TEST(Races, SetupsRacingTheAudioThreadNeitherOverlapItNorHang) {
+    // The format forbids it, but a host may set up again while its audio thread still processes: each
+    // setup waits for the block in flight, and a block that finds a setup under way is silent.
+    const Deadline deadline(std::chrono::seconds(30));
+    Processor_harness host(48000, 256);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> ended{false};
+    std::atomic<int> blocks{0};
+    std::thread audio([&] {
+        for (std::int64_t block = 0; !stop.load(std::memory_order_relaxed); ++block) {
+            host.point(2, static_cast<int32>(block % 200), (block % 3) / 2.0);
+            host.run(256, 256 * block);
+            const bool bounded = std::ranges::all_of(host.out, [](const std::vector<float>& channel) {
+                return std::ranges::all_of(channel, [](float v) { return std::fabs(v) < 100.0f; });
+            });
+            if (!bounded) {
+                ADD_FAILURE() << "block " << block << " is not finite and bounded";
+                break;
+            }
+            blocks.fetch_add(1, std::memory_order_relaxed);
+        }
+        ended = true;
+    });
+    // Each setup changes the rate, and with it the latency and every delay line's length.
+    const double rates[] = {44100, 96000, 48000, 22050};
+    for (int setup = 0; setup < 2000; ++setup) {
+        ProcessSetup s{kRealtime, kSample32, setup % 2 == 0 ? 128 : 512, rates[setup % 4]};
+        EXPECT_EQ(host.processor->setupProcessing(s), kResultOk);
+    }
+    // The audio thread goes on making blocks after the last setup, and they sound again.
+    const int before = blocks.load();
+    while (blocks.load() < before + 20 && !ended.load())
+        std::this_thread::yield();
+    stop = true;
+    audio.join();
+    host.run(256);
+    EXPECT_GT(std::ranges::count_if(host.out[0], [](float v) { return v != 0.0f; }), 0);
 }
 
 TEST(Races, HostValuesRaceTheFramesReaderCleanly) {

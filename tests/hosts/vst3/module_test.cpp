@@ -182,7 +182,7 @@ TEST(Controller, TurnsValuesIntoTextsAndBack) {
     };
     const To_text to_text[] = {
         {0x60000001, 0.5, "On"}, {0x60000001, 0.2, "Off"}, {0, 0.51, "True"},
-        {0, 0.5, "False"},       {2, 0.426, "43 %"},       {3, 0.5, "+18.0 dB"},
+        {0, 0.5, "True"},        {2, 0.426, "43 %"},       {3, 0.5, "+18.0 dB"},
         {4, 2.0 / 3, "Lo-2"},    {4, 1.0, "Dirt"},         {3, 1.5, "+36.0 dB"}, // limited to 0..1
     };
     for (const auto& t : to_text) {
@@ -222,6 +222,31 @@ TEST(Controller, TurnsValuesIntoTextsAndBack) {
     EXPECT_EQ(c.normalizedParamToPlain(3, 0.5), 18.0);
     EXPECT_EQ(c.normalizedParamToPlain(0x60000001, 0.6), 1.0);
     EXPECT_DOUBLE_EQ(c.plainParamToNormalized(4, 3), 1.0);
+}
+
+TEST(Controller, ConvertsWithinEachParametersRangeAndANaNToItsDefault) {
+    Instance plug(48000, 512);
+    ASSERT_TRUE(plug.ok());
+    auto& c = *plug.controller;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        ParamID id;
+        double from;
+        double to;
+    };
+    const Case to_plain[] = {
+        {1, 1.5, 100.0}, {1, -0.5, 0.0}, {3, inf, 36.0}, {4, 2.0, 3.0},          {0, -1.0, 0.0},
+        {1, nan, 0.0},   {0, nan, 1.0},  {4, nan, 0.0},  {0x60000001, nan, 0.0},
+    };
+    for (const auto& t : to_plain)
+        EXPECT_EQ(c.normalizedParamToPlain(t.id, t.from), t.to) << t.id << " from " << t.from;
+    const Case to_normalized[] = {
+        {1, 150.0, 1.0}, {4, 7.0, 1.0}, {1, -20.0, 0.0}, {3, -inf, 0.0},         {4, -2.0, 0.0},
+        {0, 3.0, 1.0},   {0, nan, 1.0}, {3, nan, 0.0},   {0x60000001, nan, 0.0},
+    };
+    for (const auto& t : to_normalized)
+        EXPECT_EQ(c.plainParamToNormalized(t.id, t.from), t.to) << t.id << " from " << t.from;
 }
 
 TEST(Controller, KeepsHostValuesWithinZeroToOne) {

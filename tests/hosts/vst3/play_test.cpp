@@ -1,5 +1,6 @@
 // Audio through the built module: the reference renders, automation at sample offsets, mono and
-// stereo, in-place buffers, bypass, meters, the latency handshake and state round trips.
+// stereo, a playing transport, in-place buffers, bypass, meters, the latency handshake and state round
+// trips.
 
 #include "tests/hosts/vst3/vst3_test_host.h"
 
@@ -9,6 +10,7 @@
 
 #include "core/param_values.h"
 #include "core/product_params.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,30 @@ void expect_equal(const Channels& out, const Reference& ref) {
     for (std::size_t c = 0; c < out.size(); ++c)
         for (std::size_t i = 0; i < out[c].size(); ++i)
             ASSERT_EQ(out[c][i], ref.out[c][i]) << "channel " << c << " sample " << i;
+}
+
+/// One block as a playing workstation makes it: with its transport, and no parameter changes.
+Channels play_with_transport(Instance& plug, ProcessContext& context, Channels in) {
+    Channels out(in.size(), std::vector<float>(in[0].size()));
+    std::vector<float*> in_ptrs, out_ptrs;
+    for (std::size_t c = 0; c < in.size(); ++c) {
+        in_ptrs.push_back(in[c].data());
+        out_ptrs.push_back(out[c].data());
+    }
+    AudioBusBuffers in_bus, out_bus;
+    in_bus.numChannels = out_bus.numChannels = static_cast<int32>(in.size());
+    in_bus.channelBuffers32 = in_ptrs.data();
+    out_bus.channelBuffers32 = out_ptrs.data();
+    ProcessData data;
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = static_cast<int32>(in[0].size());
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &in_bus;
+    data.outputs = &out_bus;
+    data.processContext = &context;
+    EXPECT_EQ(plug.processor->process(data), kResultOk);
+    return out;
 }
 
 class Reference_render : public ::testing::TestWithParam<std::string_view> {};
@@ -86,6 +112,31 @@ TEST(Play, AutomationTakesEffectAtItsSampleOffsets) {
         }
         ref.run(0, 0, 64);
         expect_equal(plug.process(signal(channels, 0, 64)), ref);
+    }
+}
+
+TEST(Play, BothChannelsSoundWhileTheHostPlays) {
+    // A workstation playing from one second in at 120 beats a minute; the reference plays without a
+    // transport, on which this product's sound does not depend.
+    for (int32 channels : {2, 1}) {
+        SCOPED_TRACE(channels);
+        Instance plug(48000, 256, channels);
+        ASSERT_TRUE(plug.ok());
+        ProcessContext context{};
+        context.state = ProcessContext::kPlaying | ProcessContext::kTempoValid |
+                        ProcessContext::kTimeSigValid | ProcessContext::kProjectTimeMusicValid;
+        context.sampleRate = 48000;
+        context.tempo = 120;
+        context.timeSigNumerator = context.timeSigDenominator = 4;
+        Reference ref(48000, channels);
+        for (std::int64_t block = 0; block < 4; ++block) {
+            context.projectTimeSamples = 48000 + 256 * block;
+            context.projectTimeMusic = 2.0 + 256.0 * double(block) * 120 / (60 * 48000);
+            const auto out = play_with_transport(plug, context, signal(channels, 256 * block, 256));
+            ref.new_block();
+            ref.run(256 * block, 0, 256);
+            expect_equal(out, ref);
+        }
     }
 }
 
