@@ -37,6 +37,7 @@ struct Frame_harness {
     Action_list actions;
     Edit_history history;
     Open_gestures gestures;
+    Shown_inputs shown;
     std::array<double, 5> values{1, 0, 0, 0, 0};
     std::array<Meter_state, 2> meters{};
     std::vector<Meter_spec> specs{meter_specs.begin(), meter_specs.end()};
@@ -68,6 +69,7 @@ struct Frame_harness {
                 .history = history,
                 .tasks = tasks,
                 .gestures = gestures,
+                .shown = shown,
             },
             view);
     }
