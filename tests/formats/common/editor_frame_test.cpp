@@ -1,4 +1,5 @@
 #include "formats/common/editor_frame.h"
+#include "tests/formats/common/waiting_meters.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,7 @@ struct Frame_harness {
     std::vector<Ui_action> sent;
     Ui_receiver receiver{
         .value = [](std::uint32_t) { return 0.0; },
-        .meter =
-            [this](Set_meter& update) {
-                if (waiting.empty())
-                    return false;
-                update = waiting.front();
-                waiting.pop_front();
-                return true;
-            },
+        .meter = test::meters_from(waiting),
         .action = [this](const Ui_action& action) { sent.push_back(action); },
     };
 

@@ -2,6 +2,7 @@
 // one that drawing every frame in whole gives.
 
 #include "formats/common/editor_frame.h"
+#include "tests/formats/common/waiting_meters.h"
 #include "formats/common/editor_session.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,7 @@ struct Drawn_editor {
     Drawn_editor() {
         session.receiver = {
             .value = [](std::uint32_t) { return 0.0; },
-            .meter =
-                [this](Set_meter& update) {
-                    if (waiting.empty())
-                        return false;
-                    update = waiting.front();
-                    waiting.pop_front();
-                    return true;
-                },
+            .meter = test::meters_from(waiting),
             .action = [](const Ui_action&) {},
         };
         editor.create_gui_once();
