@@ -2,8 +2,8 @@
 // one that drawing every frame in whole gives.
 
 #include "formats/common/editor_frame.h"
-#include "tests/formats/common/waiting_meters.h"
 #include "formats/common/editor_session.h"
+#include "tests/formats/common/waiting_meters.h"
 
 #include <gtest/gtest.h>
 
