@@ -77,6 +77,8 @@ public:
     /// [UI thread] Runs the mailbox tasks that are ready, in posting order. A task that throws ends
     /// without effect and the next one runs.
     void run_ui_tasks();
+    /// [UI thread] Whether a task waits in the mailbox (one still being posted counts).
+    bool has_ui_tasks() const { return read_.load() < write_.load(); }
     /// [UI thread] Keeps the first id it is given.
     void set_ui_thread(std::thread::id id);
     std::thread::id ui_thread() const { return ui_thread_; }

@@ -1,10 +1,14 @@
 #include "formats/common/editor_frame.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "platform/win/raster_surface.h"
 
 namespace moxa {
 namespace {
@@ -21,6 +25,42 @@ void end_of_frame(std::span<Meter_state> meters) {
             m.zero_seen = false;
         }
     }
+}
+
+/// Equal, with NaN equal to NaN: a value that stays NaN is no news.
+bool same(std::span<const double> a, std::span<const double> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
+}
+
+// Antialiased edges reach a pixel beyond the bounds they are drawn in.
+constexpr double edge_margin = 2;
+
+/// The window's pixels round what the editor's update said it changed, one rectangle for each group of
+/// overlapping ones.
+std::vector<Pixel_rect> changed_pixels(const zui::Frame_damage& damage, double pixel_scale) {
+    std::vector<Pixel_rect> parts;
+    for (const zui::Rect& r : damage.parts) {
+        auto left = static_cast<std::int32_t>(std::floor(r.x * pixel_scale - edge_margin));
+        auto top = static_cast<std::int32_t>(std::floor(r.y * pixel_scale - edge_margin));
+        auto right = static_cast<std::int32_t>(std::ceil((r.x + r.w) * pixel_scale + edge_margin));
+        auto bottom = static_cast<std::int32_t>(std::ceil((r.y + r.h) * pixel_scale + edge_margin));
+        // Parts that overlap are drawn once, as the rectangle round them.
+        for (auto it = parts.begin(); it != parts.end();) {
+            if (it->x < right && left < it->x + it->width && it->y < bottom && top < it->y + it->height) {
+                left = std::min(left, it->x);
+                top = std::min(top, it->y);
+                right = std::max(right, it->x + it->width);
+                bottom = std::max(bottom, it->y + it->height);
+                parts.erase(it);
+                it = parts.begin();
+            } else {
+                ++it;
+            }
+        }
+        parts.push_back({left, top, right - left, bottom - top});
+    }
+    return parts;
 }
 
 } // namespace
@@ -87,6 +127,28 @@ void run_editor_frame(const Editor_frame_parts& parts, View_context& view) {
     for (std::size_t i = 0; i < meter_values.size() && i < parts.meters.size(); ++i)
         meter_values[i] = parts.meters[i].value;
 
+    // Whatever else than the meters is new makes the editor draw in whole; meters alone make it draw
+    // where they changed; with nothing new, and nothing moving, the frame ends here.
+    Shown_inputs& shown = parts.shown;
+    const bool news = !shown.valid || !view.input.events.empty() || view.wheel_x != 0 || view.wheel_y != 0 ||
+                      !(view.modifiers == shown.modifiers) || !same(parts.values, shown.values) ||
+                      !(view.size == shown.size) || view.scale != shown.scale || parts.tasks.has_ui_tasks() ||
+                      (view.surface && !view.surface->has_picture());
+    if (!news && same(meter_values, shown.meters) && !parts.editor.wants_frame()) {
+        end_of_frame(parts.meters);
+        return;
+    }
+    shown = {
+        .valid = true,
+        .values = {parts.values.begin(), parts.values.end()},
+        .meters = meter_values,
+        .modifiers = view.modifiers,
+        .size = view.size,
+        .scale = view.scale,
+    };
+    zui::Frame_damage damage;
+    damage.all = news;
+
     zui::Frame_context frame{
         .values = parts.values,
         .meters = meter_values,
@@ -98,14 +160,24 @@ void run_editor_frame(const Editor_frame_parts& parts, View_context& view) {
         .ctrl = view.modifiers.ctrl,
         .alt = view.modifiers.alt,
         .shift = view.modifiers.shift,
-        .canvas = view.canvas,
+        .canvas = nullptr,
         .size = view.size,
         .pixel_scale = view.scale,
+        .damage = &damage,
     };
 
     parts.actions.clear();
     parts.tasks.run_ui_tasks();
-    parts.editor.draw_frame(frame);
+    parts.editor.update_frame(frame);
+    if (damage.all) {
+        if ((frame.canvas = view.draw_all()))
+            parts.editor.draw(frame);
+    } else {
+        for (const Pixel_rect& part : changed_pixels(damage, frame.pixel_scale))
+            if ((frame.canvas = view.draw_part(part)))
+                parts.editor.draw(frame);
+    }
+    parts.editor.finish_frame(frame);
     parts.history.record_actions(parts.actions.actions, parts.values);
     parts.history.run_request(parts.actions);
 

@@ -53,6 +53,16 @@ private:
     std::vector<Open> _open;
 };
 
+/// What the editor was last shown, so that a frame that brings nothing new is not run.
+struct Shown_inputs {
+    bool valid = false;
+    std::vector<double> values;
+    std::vector<double> meters;
+    Modifier_keys modifiers;
+    View_size size;
+    double scale = 0;
+};
+
 /// Everything the frame reads and changes, owned by the format view.
 struct Editor_frame_parts {
     std::span<const Meter_spec> meter_specs;
@@ -64,9 +74,13 @@ struct Editor_frame_parts {
     Edit_history& history;
     Task_manager& tasks;
     Open_gestures& gestures;
+    Shown_inputs& shown;
 };
 
-/// [UI thread, inside WM_PAINT] Meters in, mailbox, editor frame, edit history, actions out to the host.
+/// [UI thread, at the window's frame] Meters in, mailbox, editor frame, edit history, actions out to the
+/// host. The editor runs only when something is new (input, values, meters, a mailbox task, the window)
+/// or it asks to; it draws in whole when more than moving meters and outlines changed, else only where
+/// those are, and nothing when nothing changed.
 void run_editor_frame(const Editor_frame_parts& parts, View_context& view);
 
 /// Folds one meter update into its state: a peak keeps the largest value of the frame.

@@ -22,6 +22,7 @@ Editor_frame_parts frame_parts(Editor_session& session, Plug_editor& editor, Tas
         .history = session.history,
         .tasks = tasks,
         .gestures = session.gestures,
+        .shown = session.shown,
     };
 }
 

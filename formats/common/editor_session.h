@@ -26,6 +26,7 @@ struct Editor_session {
     Action_list actions = {};
     Edit_history history = {};
     Open_gestures gestures = {};
+    Shown_inputs shown = {};
 };
 
 /// Everything run_editor_frame works on: the session with the view's editor and task manager.

@@ -1,10 +1,14 @@
 #include "platform/win/platform_view.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <mutex>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/win/raster_surface.h"
 #include "platform/win/win32.h"
@@ -84,6 +88,116 @@ void release_capture_when_idle(const Platform_view::Message_state& s) {
         ReleaseCapture();
 }
 
+/// The share of their UI thread that the editor windows on it may take for their frames, over all of them:
+/// however many there are and however fast the display refreshes, half of the thread stays free for the
+/// host (its own timers are only served when nothing else waits, after every paint). A frame's time is a
+/// debt that the passing time pays back at that share; while more than a burst is owed, the clock's ticks
+/// run no frame. [UI thread]
+class Frame_budget {
+public:
+    static constexpr double share = 0.5;
+    static constexpr std::int64_t burst_ns = 20'000'000;
+
+    bool allows(std::int64_t now_ns) {
+        _repay(now_ns);
+        return _debt_ns <= burst_ns;
+    }
+    /// How long from now until frames are allowed again.
+    std::int64_t wait_ns() const {
+        return static_cast<std::int64_t>(static_cast<double>(std::max<std::int64_t>(_debt_ns - burst_ns, 0)) /
+                                         share);
+    }
+    void spend(std::int64_t start_ns, std::int64_t end_ns) {
+        _repay(end_ns);
+        _debt_ns += end_ns - start_ns;
+    }
+
+private:
+    void _repay(std::int64_t now_ns) {
+        _debt_ns = std::max<std::int64_t>(
+            0, _debt_ns - static_cast<std::int64_t>(static_cast<double>(now_ns - _last_ns) * share));
+        _last_ns = now_ns;
+    }
+    std::int64_t _debt_ns = 0;
+    std::int64_t _last_ns = 0;
+};
+
+Frame_budget& thread_budget() {
+    thread_local Frame_budget budget;
+    return budget;
+}
+
+std::int64_t steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// A GDI region, deleted with its owner.
+class Region {
+public:
+    Region() : _region(CreateRectRgn(0, 0, 0, 0)) {}
+    ~Region() { DeleteObject(_region); }
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+    HRGN get() const { return _region; }
+
+    void add(const Pixel_rect& r) {
+        HRGN part = CreateRectRgn(r.x, r.y, r.x + r.width, r.y + r.height);
+        CombineRgn(_region, _region, part, RGN_OR);
+        DeleteObject(part);
+    }
+    std::vector<Pixel_rect> rects() const {
+        std::vector<Pixel_rect> out;
+        const DWORD size = GetRegionData(_region, 0, nullptr);
+        if (size == 0)
+            return out;
+        std::vector<std::byte> data(size);
+        auto* header = reinterpret_cast<RGNDATA*>(data.data());
+        if (GetRegionData(_region, size, header) == 0)
+            return out;
+        const auto* rects = reinterpret_cast<const RECT*>(header->Buffer);
+        for (DWORD i = 0; i < header->rdh.nCount; ++i)
+            out.push_back({rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+                           rects[i].bottom - rects[i].top});
+        return out;
+    }
+
+private:
+    HRGN _region;
+};
+
+/// One frame of the editor, with the input queued since the last one. What it changed is invalidated, for
+/// the next paint to copy.
+void run_frame(HWND window, Platform_view::Message_state& s) {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
+    const std::int64_t time =
+        std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+    s.modifiers.ctrl = key_held(VK_CONTROL);
+    s.modifiers.alt = key_held(VK_MENU);
+    s.modifiers.shift = key_held(VK_SHIFT);
+    s.current = s.queued.snapshot(steady_ns());
+    s.delegate->run_frame(time, s.current, s.wheel_x, s.wheel_y, s.modifiers);
+    s.wheel_x = 0;
+    s.wheel_y = 0;
+    for (const Pixel_rect& part : s.delegate->take_changed()) {
+        const RECT r{part.x, part.y, part.x + part.width, part.y + part.height};
+        InvalidateRect(window, &r, FALSE);
+        s.to_copy.push_back(part);
+    }
+}
+
+/// Whether the window's invalid region lies within what its frames changed: then the paint only copies.
+bool only_frames_changes(HWND window, const Platform_view::Message_state& s) {
+    Region invalid;
+    if (GetUpdateRgn(window, invalid.get(), FALSE) == NULLREGION)
+        return true;
+    Region changed;
+    for (const Pixel_rect& part : s.to_copy)
+        changed.add(part);
+    return CombineRgn(invalid.get(), invalid.get(), changed.get(), RGN_DIFF) == NULLREGION;
+}
+
 /// One paint of the window, ended also when the frame throws.
 class Paint_scope {
 public:
@@ -104,27 +218,55 @@ private:
     PAINTSTRUCT _ps{};
 };
 
+/// A paint that the system or the host asked for (the window shown, uncovered, resized or redrawn) runs a
+/// frame first; one that only follows the frames' changes copies them. Either copies just the invalid
+/// region of the window.
 void paint(HWND window, Platform_view::Message_state& s) {
-    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>;
-    const std::int64_t time =
-        std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const Paint_scope painting(window, *s.delegate);
-    s.modifiers.ctrl = key_held(VK_CONTROL);
-    s.modifiers.alt = key_held(VK_MENU);
-    s.modifiers.shift = key_held(VK_SHIFT);
-    const std::int64_t now_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::steady_clock::now().time_since_epoch())
-                                    .count();
-    s.current = s.queued.snapshot(now_ns);
-    s.delegate->paint(time, s.current, s.wheel_x, s.wheel_y, s.modifiers);
-    s.wheel_x = 0;
-    s.wheel_y = 0;
+    const std::int64_t start = steady_ns();
+    if (!only_frames_changes(window, s))
+        run_frame(window, s);
+    Region invalid;
+    GetUpdateRgn(window, invalid.get(), FALSE);
+    const std::vector<Pixel_rect> parts = invalid.rects();
+    s.to_copy.clear();
+    {
+        const Paint_scope painting(window, *s.delegate);
+        s.delegate->present(parts);
+    }
+    thread_budget().spend(start, steady_ns());
+}
+
+// How long a window lets its clock's ticks pass when it gives way to the thread's timers, or waits for its
+// last frame to reach the screen.
+constexpr std::int64_t give_way_ns = 2'000'000;
+
+/// The clock's tick: a frame, unless the last one has not been painted yet, the thread's editors have had
+/// their share of it, or the thread has a timer waiting. Paints and timers are only served at a moment
+/// when no posted message waits, and ticks that keep coming (many editors, a fast display, a busy host)
+/// would leave the queue no such moment; so the window gives way, and its clock waits with the next
+/// tick, as even a tick that runs no frame takes its time.
+void tick(HWND window, Platform_view::Message_state& s) {
+    s.tick_pending.store(false);
+    const std::int64_t start = steady_ns();
+    if (!s.to_copy.empty() || (HIWORD(GetQueueStatus(QS_TIMER)) & QS_TIMER) != 0) {
+        s.quiet_until.store(start + give_way_ns);
+        return;
+    }
+    if (!thread_budget().allows(start)) {
+        s.quiet_until.store(start + thread_budget().wait_ns());
+        return;
+    }
+    run_frame(window, s);
+    thread_budget().spend(start, steady_ns());
 }
 
 LRESULT handle(HWND window, Platform_view::Message_state& s, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
     case WM_PAINT:
         paint(window, s);
+        return 0;
+    case frame_tick_message:
+        tick(window, s);
         return 0;
     case WM_SETCURSOR:
         if (LOWORD(lparam) != HTCLIENT)
@@ -297,6 +439,9 @@ void Platform_view::set_size(std::int32_t width, std::int32_t height) {
     SetWindowPos(static_cast<HWND>(_window), nullptr, 0, 0, width, height,
                  SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
     _delegate->resize(View_size{width, height});
+    _state.to_copy.clear(); // the new picture is copied in whole
+    if (_window)
+        InvalidateRect(static_cast<HWND>(_window), nullptr, FALSE);
 }
 
 void Platform_view::on_show() {
@@ -304,7 +449,14 @@ void Platform_view::on_show() {
     if (_clock || !_window)
         return;
     HWND window = static_cast<HWND>(_window);
-    _clock = std::make_unique<Frame_clock>([window] { InvalidateRect(window, nullptr, TRUE); });
+    Message_state* s = &_state;
+    _clock = std::make_unique<Frame_clock>([window, s] {
+        // One tick waits at a time: a UI thread that is behind takes the next one, not a pile of them.
+        if (steady_ns() < s->quiet_until.load() || s->tick_pending.exchange(true))
+            return;
+        if (!PostMessageW(window, frame_tick_message, 0, 0))
+            s->tick_pending.store(false);
+    });
 }
 
 void Platform_view::on_hide() {

@@ -1,8 +1,10 @@
 #pragma once
 // The editor's child window: mouse input queued per frame, painted from a raster buffer.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/win/frame_clock.h"
 #include "platform/win/pointer_event.h"
@@ -11,7 +13,9 @@
 
 namespace moxa {
 
-/// [UI thread] One per opened editor: construct, attach, on_show, ..., on_hide, destroy.
+/// [UI thread] One per opened editor: construct, attach, on_show, ..., on_hide, destroy. A frame runs at
+/// each tick of the frame clock and whenever the window is to be painted for another reason; a paint
+/// copies only the invalid parts of the window from the picture that the frames keep.
 /// Neither copied nor moved; the adapter holds it by pointer.
 class Platform_view {
 public:
@@ -28,7 +32,8 @@ public:
     void attach(void* parent);
     /// Resizes the window, then the delegate's surface.
     void set_size(std::int32_t width, std::int32_t height);
-    /// Starts the frame clock; does nothing while it runs, or when the window could not be made.
+    /// Starts the frame clock, whose ticks run the frames; does nothing while it runs, or when the window
+    /// could not be made.
     void on_show();
     /// Stops and joins the frame clock; does nothing when none runs.
     void on_hide();
@@ -60,7 +65,10 @@ public:
         double right_press_x = 0;
         double right_press_y = 0;
         bool right_pressed = false;
-        bool double_click = false; ///< The current left press began with a double click.
+        bool double_click = false;                ///< The current left press began with a double click.
+        std::vector<Pixel_rect> to_copy;          ///< Changed by frames, invalidated, not yet painted.
+        std::atomic<bool> tick_pending{false};    ///< [clock thread too] A tick message waits in the queue.
+        std::atomic<std::int64_t> quiet_until{0}; ///< [clock thread too] Steady-clock ns: no tick before.
     };
 
 private:

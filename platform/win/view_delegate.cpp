@@ -4,6 +4,17 @@
 
 namespace moxa {
 
+SkCanvas* View_context::draw_all() {
+    if (!canvas && surface)
+        canvas = surface->draw_all();
+    return canvas;
+}
+
+SkCanvas* View_context::draw_part(const Pixel_rect& part) {
+    canvas = surface ? surface->draw_part(part) : nullptr;
+    return canvas;
+}
+
 View_delegate::View_delegate(View_size size, Draw_callback draw, Event_callback on_event)
     : _size(size), _draw(std::move(draw)), _on_event(std::move(on_event)) {}
 
@@ -40,19 +51,27 @@ void View_delegate::set_paint_dc(void* dc) {
         _surface->set_dc(dc);
 }
 
-void View_delegate::paint(std::int64_t time, const Frame_input& input, double wheel_x, double wheel_y,
-                          Modifier_keys modifiers) {
+void View_delegate::run_frame(std::int64_t time, const Frame_input& input, double wheel_x, double wheel_y,
+                              Modifier_keys modifiers) {
     if (!_surface)
         return;
-    if (SkCanvas* canvas = _surface->begin_frame()) {
-        View_context context{time, input, wheel_x, wheel_y, modifiers, canvas, _size, _scale};
-        try {
-            _draw(context);
-        } catch (...) {
-            // The frame drawn so far is still presented; a paint never unwinds into the window procedure.
-        }
+    View_context context{time, input, wheel_x, wheel_y, modifiers, nullptr, _size, _scale, _surface.get()};
+    try {
+        _draw(context);
+    } catch (...) {
+        // What the frame drew so far still reaches the window; a frame never unwinds into the window
+        // procedure.
     }
-    _surface->present();
+    _surface->end_frame();
+}
+
+std::vector<Pixel_rect> View_delegate::take_changed() {
+    return _surface ? _surface->take_changed() : std::vector<Pixel_rect>{};
+}
+
+void View_delegate::present(std::span<const Pixel_rect> parts) {
+    if (_surface)
+        _surface->present(parts);
 }
 
 void View_delegate::send_event(const View_event& event) {

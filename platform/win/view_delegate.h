@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/win/pointer_event.h"
 #include "platform/win/view_context.h"
@@ -35,10 +37,14 @@ public:
     void resize(View_size size);
     /// The device context (an HDC) of the paint in progress.
     void set_paint_dc(void* dc);
-    /// One frame: clear, draw callback, present. The frame is presented also when the callback throws,
-    /// and the exception goes no further.
-    void paint(std::int64_t time, const Frame_input& input, double wheel_x, double wheel_y,
-               Modifier_keys modifiers);
+    /// One frame: the draw callback, which draws what changed into the surface (View_context). A frame
+    /// that throws keeps what it drew, and the exception goes no further.
+    void run_frame(std::int64_t time, const Frame_input& input, double wheel_x, double wheel_y,
+                   Modifier_keys modifiers);
+    /// The parts of the window that frames changed since the last call, in pixels.
+    std::vector<Pixel_rect> take_changed();
+    /// Copies these parts of the picture to the paint device context.
+    void present(std::span<const Pixel_rect> parts);
     /// [any thread] Calls the event callback on the calling thread.
     void send_event(const View_event& event);
 

@@ -1,22 +1,33 @@
 #include "tests/hosts/pointer_drive.h"
 
+#include "platform/win/window_messages.h"
+
 #include <map>
 
 namespace pelmot_host {
 namespace {
 
-/// The paints this thread has taken from its queue, for each drive's target; a test may drive two
-/// editors at once.
-std::map<HWND, long>& paints() {
-    static std::map<HWND, long> counts;
+struct Counts {
+    long frames = 0;
+    long paints = 0;
+};
+
+/// The frame ticks and paints this thread has taken from its queue, for each drive's target; a test may
+/// drive two editors at once.
+std::map<HWND, Counts>& counts() {
+    static std::map<HWND, Counts> counts;
     return counts;
 }
 
-LRESULT CALLBACK count_paints(int code, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK count_messages(int code, WPARAM wparam, LPARAM lparam) {
     const MSG* msg = reinterpret_cast<const MSG*>(lparam);
-    if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == WM_PAINT)
-        if (const auto counted = paints().find(msg->hwnd); counted != paints().end())
-            ++counted->second;
+    if (code == HC_ACTION && wparam == PM_REMOVE)
+        if (const auto counted = counts().find(msg->hwnd); counted != counts().end()) {
+            if (msg->message == moxa::frame_tick_message)
+                ++counted->second.frames;
+            else if (msg->message == WM_PAINT)
+                ++counted->second.paints;
+        }
     return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
@@ -28,20 +39,20 @@ void park_pointer() {
 } // namespace
 
 Pointer_drive::Pointer_drive() {
-    static const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, count_paints, nullptr, GetCurrentThreadId());
+    static const HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, count_messages, nullptr, GetCurrentThreadId());
     (void)hook;
     park_pointer();
 }
 
 Pointer_drive::~Pointer_drive() {
-    paints().erase(_window);
+    counts().erase(_window);
     park_pointer();
 }
 
 void Pointer_drive::target(HWND window) {
-    paints().erase(_window);
+    counts().erase(_window);
     _window = window;
-    paints()[window] = 0;
+    counts()[window] = {};
 }
 
 void Pointer_drive::post(UINT message, WPARAM wparam, int x, int y) {
@@ -53,10 +64,15 @@ void Pointer_drive::post(UINT message, WPARAM wparam, int x, int y) {
     PostMessageW(_window, message, wparam, MAKELPARAM(x, y));
 }
 
+long Pointer_drive::painted() const {
+    const auto counted = counts().find(_window);
+    return counted == counts().end() ? 0 : counted->second.paints;
+}
+
 bool Pointer_drive::frames(int n) {
-    const long& painted = paints()[_window];
-    const long target = painted + n;
-    return moxa::test::pump_until([&] { return painted >= target; });
+    const long& ran = counts()[_window].frames;
+    const long target = ran + n;
+    return moxa::test::pump_until([&] { return ran >= target; });
 }
 
 void Pointer_drive::drag(POINT from, POINT to, int steps, bool release) {

@@ -88,6 +88,7 @@ void Plug_editor::on_gui_show(const Edit_context& context) {
     _pending_resize = stored == _environment->design_size ? Pending_resize{}
                                                           : Pending_resize{stored.width, stored.height, true};
     _shown = true;
+    _drawn_dark.reset();
 }
 
 void Plug_editor::on_gui_hide() {
@@ -101,6 +102,7 @@ void Plug_editor::on_gui_hide() {
     // After the cancelling frame, which draws: a hidden editor keeps no pictures.
     _resolver->release_shadows();
     _pending_resize = {};
+    _running = false;
     if (_prefs)
         _prefs->stop_watching();
 }
@@ -132,18 +134,49 @@ void Plug_editor::on_dark_mode_changed(const View_event& event) {
 }
 
 void Plug_editor::draw_frame(zui::Frame_context& frame) {
+    update_frame(frame);
+    if (frame.canvas)
+        draw(frame);
+    finish_frame(frame);
+}
+
+void Plug_editor::update_frame(zui::Frame_context& frame) {
+    if (!_environment || !_shown)
+        return;
+    // A new scheme, or a new show, is drawn in whole.
+    if (frame.damage && _drawn_dark != _environment->dark)
+        frame.damage->add_all();
+    _remember(frame);
+    _resolver->update_frame(frame, false);
+    _running = frame.damage && frame.damage->running;
+}
+
+void Plug_editor::draw(const zui::Frame_context& frame) {
     if (!_environment || frame.canvas == nullptr)
         return;
     fill(*frame.canvas, frame.size, frame.pixel_scale, _environment->dark ? SK_ColorBLACK : SK_ColorWHITE);
     if (!_shown)
         return;
-    _remember(frame);
-    _resolver->run_frame(frame, false);
+    _resolver->draw_frame(frame);
+    _drawn_dark = _environment->dark;
+}
+
+void Plug_editor::finish_frame(zui::Frame_context& frame) {
+    if (!_environment || !_shown)
+        return;
+    _resolver->finish_frame(frame);
     if (_pending_resize.pending) {
         push_action(_environment->edit_context,
                     Request_resize{_pending_resize.width, _pending_resize.height});
         _pending_resize.pending = false;
     }
+}
+
+bool Plug_editor::wants_frame() const {
+    if (!_environment || !_shown)
+        return false;
+    return _running || _resolver->needs_frame() || _pending_resize.pending ||
+           _drawn_dark != _environment->dark;
 }
 
 void Plug_editor::_remember(const zui::Frame_context& frame) {

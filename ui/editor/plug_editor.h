@@ -60,8 +60,18 @@ public:
     void on_dark_mode_changed(const View_event& event);
     bool system_dark() const { return _system_dark.load(std::memory_order_relaxed); }
 
-    /// One frame. While no view shows the editor only the background is filled.
+    /// One frame. While no view shows the editor only the background is filled. The same as
+    /// update_frame, draw when the frame has a canvas, and finish_frame.
     void draw_frame(zui::Frame_context& frame);
+    /// A frame in three parts, for a view that draws only what changed: the widgets take the frame's input
+    /// and tell in its damage what they changed; the drawing onto the frame's canvas; the requests that
+    /// the frame made.
+    void update_frame(zui::Frame_context& frame);
+    void draw(const zui::Frame_context& frame);
+    void finish_frame(zui::Frame_context& frame);
+    /// A frame must run though nothing new arrives: something moves, a hint may be about to show, or the
+    /// last frame left work for the next.
+    bool wants_frame() const;
 
     /// The editor state kept in the state chunks: always empty in this product.
     Edit_model edit_model() const;
@@ -103,6 +113,8 @@ private:
     std::atomic<bool> _system_dark{false};
     Pending_resize _pending_resize;
     bool _shown = false;
+    bool _running = false;           ///< The last frame's widgets change with time alone.
+    std::optional<bool> _drawn_dark; ///< The scheme of the last drawing; none after a show.
 
     std::optional<Shown_frame> _last_frame;
 };

@@ -152,6 +152,11 @@ void Continuous_control::update(Frame_context& frame) {
         _name->update(frame);
         _value->update(frame);
     }
+    // The outline of a pressed control runs with time alone.
+    if (frame.damage && _surface.look().pressed && _framed()) {
+        frame.damage->add(_bounds);
+        frame.damage->keep_running();
+    }
 }
 
 void Continuous_control::draw(const Frame_context& frame) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/zui/color.h"
+#include "ui/zui/geometry.h"
 #include "ui/zui/palette.h"
 #include "ui/zui/requests.h"
 
@@ -60,6 +61,19 @@ struct Environment {
     const moxa::Value_rows* value_rows = nullptr;
 };
 
+/// What the elements of one frame tell of their looks, for a frame that draws only what changed. Only
+/// what changes without any input needs telling: a frame with input, new values or a new scheme draws
+/// everything anyway. [UI thread]
+struct Frame_damage {
+    bool all = false;        ///< Everything is to be drawn.
+    std::vector<Rect> parts; ///< Layout units: where looks changed, their old and new pixels within.
+    bool running = false;    ///< A look changes with time alone: the next frame is wanted.
+
+    void add(const Rect& bounds) { parts.push_back(bounds); }
+    void add_all() { all = true; }
+    void keep_running() { running = true; }
+};
+
 /// What the adapter hands the editor for one frame.
 struct Frame_context {
     std::span<const double> values = {}; // normalized, by parameter id
@@ -72,9 +86,10 @@ struct Frame_context {
     bool ctrl = false;
     bool alt = false;
     bool shift = false;
-    SkCanvas* canvas = nullptr; // pixels
-    moxa::View_size size = {};  // layout units
-    double pixel_scale = 1.0;   // pixels per layout unit
+    SkCanvas* canvas = nullptr;     // pixels
+    moxa::View_size size = {};      // layout units
+    double pixel_scale = 1.0;       // pixels per layout unit
+    Frame_damage* damage = nullptr; // null when the frame draws everything anyway
 };
 
 /// A snapshot of the Environment and the frame, the argument of every text, colour, enable and icon function.

@@ -358,11 +358,24 @@ void Layout_resolver::_layout_for_size(moxa::View_size window) {
 }
 
 void Layout_resolver::run_frame(Frame_context& frame, bool debug) {
+    update_frame(frame, debug);
+    if (frame.canvas)
+        draw_frame(frame);
+    finish_frame(frame);
+}
+
+void Layout_resolver::update_frame(Frame_context& frame, bool debug) {
     const moxa::View_size window = frame.size;
+    _frame_open = window.width > 0 && window.height > 0;
     // A window without area has nothing to lay out or draw.
-    if (window.width <= 0 || window.height <= 0)
+    if (!_frame_open)
         return;
     _debug = debug;
+    Frame_damage* damage = frame.damage;
+    // What the last frame opened or closed is drawn in this one.
+    if (damage && (_relaid || _rebuild))
+        damage->add_all();
+    _relaid = false;
 
     if (_rebuild)
         for (const moxa::Pressed_pointer& p : frame.input.pressed)
@@ -376,19 +389,30 @@ void Layout_resolver::run_frame(Frame_context& frame, bool debug) {
         re_resolved = true;
     }
 
-    if (!(window == _last_size) || re_resolved)
+    if (!(window == _last_size) || re_resolved) {
         _layout_for_size(window);
+        if (damage)
+            damage->add_all();
+    }
 
     // The format arrives with the editor's show, perhaps after the first layout; the grip follows it.
-    const bool grip = _grip_enabled();
-    if (grip) {
+    _grip_shown = _grip_enabled();
+    if (_grip_shown) {
         _grip.set_bounds({static_cast<double>(window.width - grip_size),
                           static_cast<double>(window.height - grip_size), grip_size, grip_size});
         _grip.handle_events(frame.input);
     }
 
+    // A hint shows once the pointer has rested long enough after its last move; until then the frames
+    // go on, though nothing is drawn.
+    if (!frame.input.events.empty())
+        _dwell_until = frame.input.time + moxa::Dwell_recognizer::dwell_ns;
+    if (damage && frame.input.time < _dwell_until)
+        damage->keep_running();
+
     _dismissing = false;
-    const bool modal_at_start = _modal.has_value();
+    _modal_at_start = _modal.has_value();
+    const bool overlay_at_start = _popover.has_value() || _hint.has_value();
     if (_modal) {
         _modal->layer.update(frame);
         _modal_dismiss.handle_events(frame.input);
@@ -403,36 +427,50 @@ void Layout_resolver::run_frame(Frame_context& frame, bool debug) {
         _popover_dismiss.handle_events(frame.input);
         _dismissing = _dismissing || !_popover;
     }
-    if ((!modal_at_start && !_popover) || re_resolved || _rebuild)
+    if (damage && overlay_at_start != (_popover.has_value() || _hint.has_value()))
+        damage->add_all();
+    if ((!_modal_at_start && !_popover) || re_resolved || _rebuild)
         _root.update(frame);
     _rebuild = false;
+}
 
-    if (frame.canvas) {
-        SkCanvas& canvas = *frame.canvas;
-        const double ps = frame.pixel_scale;
-        _root.draw(frame);
-        if (debug)
-            draw_outlines(canvas, _root, ps);
-        if (_popover) {
-            _draw_popover_frame(frame, *_popover, false);
-            _popover->layer.draw(frame);
-            if (debug)
-                draw_outlines(canvas, _popover->layer, ps);
-        }
-        if (_hint) {
-            _draw_popover_frame(frame, *_hint, true);
-            _hint->layer.draw(frame);
-            if (debug)
-                draw_outlines(canvas, _hint->layer, ps);
-        }
-        if (modal_at_start && _modal) {
-            _draw_modal_backdrop(frame);
-            _modal->layer.draw(frame);
-            if (debug)
-                draw_outlines(canvas, _modal->layer, ps);
-        }
+void Layout_resolver::draw_frame(const Frame_context& frame) {
+    if (!_frame_open || !frame.canvas)
+        return;
+    SkCanvas& canvas = *frame.canvas;
+    const double ps = frame.pixel_scale;
+    _root.draw(frame);
+    if (_debug)
+        draw_outlines(canvas, _root, ps);
+    if (_popover) {
+        _draw_popover_frame(frame, *_popover, false);
+        _popover->layer.draw(frame);
+        if (_debug)
+            draw_outlines(canvas, _popover->layer, ps);
     }
+    if (_hint) {
+        _draw_popover_frame(frame, *_hint, true);
+        _hint->layer.draw(frame);
+        if (_debug)
+            draw_outlines(canvas, _hint->layer, ps);
+    }
+    if (_modal_at_start && _modal) {
+        _draw_modal_backdrop(frame);
+        _modal->layer.draw(frame);
+        if (_debug)
+            draw_outlines(canvas, _modal->layer, ps);
+    }
+    // Above everything else; the requests that the frame finishes with draw nothing.
+    if (_grip_shown)
+        _draw_grip(frame);
+}
 
+void Layout_resolver::finish_frame(Frame_context& frame) {
+    if (!_frame_open)
+        return;
+    const moxa::View_size window = frame.size;
+    const bool popover = _popover.has_value(), hint = _hint.has_value(), modal = _modal.has_value();
+    const bool requests = _popover_slot || _hint_slot || _modal_slot;
     if (_popover_slot) {
         auto request = std::move(*_popover_slot);
         _popover_slot.reset();
@@ -450,9 +488,8 @@ void Layout_resolver::run_frame(Frame_context& frame, bool debug) {
             _hint.reset();
     }
     take_modal_request(window);
-
-    if (grip && frame.canvas)
-        _draw_grip(frame);
+    // An overlay opened, replaced or closed is first drawn in the next frame, which must therefore come.
+    _relaid = _relaid || (requests && (popover || hint || modal || _popover || _hint || _modal));
     _release_closed_shadows();
 }
 

@@ -51,8 +51,18 @@ public:
     Layout_resolver& operator=(const Layout_resolver&) = delete;
     ~Layout_resolver();
 
-    /// One frame; debug outlines every placed rectangle in red.
+    /// One frame; debug outlines every placed rectangle in red. The same as update_frame, draw_frame when
+    /// the frame has a canvas, and finish_frame.
     void run_frame(Frame_context& frame, bool debug = false);
+    /// The frame's first part: layout, pointer input and the elements' updates, topmost layer first. With
+    /// the frame's damage set, tells there what has to be drawn and whether the next frame is wanted.
+    void update_frame(Frame_context& frame, bool debug = false);
+    /// The layers bottom first with the overlays' frames, then the grip, onto the frame's canvas.
+    void draw_frame(const Frame_context& frame);
+    /// The overlays the frame asked to open or close.
+    void finish_frame(Frame_context& frame);
+    /// A frame must run though nothing new arrives: an overlay changed at the end of the last one.
+    bool needs_frame() const { return _relaid || _rebuild; }
 
     /// The window size last chosen with the grip; starts at the design size.
     moxa::View_size stored_size() const { return _stored_size; }
@@ -112,6 +122,12 @@ private:
     Rect _content;
     bool _dismissing = false;
     bool _debug = false;
+    // Carried from one part of the frame to the next.
+    bool _frame_open = false;
+    bool _modal_at_start = false;
+    bool _grip_shown = false;
+    bool _relaid = false;          // overlays changed at the end of the last frame
+    std::int64_t _dwell_until = 0; // steady-clock ns: a hint may still open until then
     struct Shadow_cache;
     std::unique_ptr<Shadow_cache> _shadows;
 };

@@ -71,6 +71,20 @@ void Peak_meter::update(Frame_context& frame) {
         _label->update(frame);
         _clip->update(frame);
     }
+    // The level falls and the clip box goes out with time alone.
+    const Look look{_fill(frame.pixel_scale), clipping(now)};
+    if (frame.damage && !(look == _look))
+        frame.damage->add(_bounds);
+    if (frame.damage && (look.fill > 0 || look.clipping))
+        frame.damage->keep_running();
+    _look = look;
+}
+
+float Peak_meter::_fill(double pixel_scale) const {
+    if (!_environment)
+        return 0;
+    const float fill = static_cast<float>(to_pixels(_bar, pixel_scale).height() * position());
+    return fill > 4 * _environment->scale * pixel_scale ? fill : 0;
 }
 
 double Peak_meter::position() const {
@@ -92,8 +106,7 @@ void Peak_meter::draw(const Frame_context& frame) {
 
     const SkRect bar = to_pixels(_bar, frame.pixel_scale);
     fill_round_rect(canvas, bar, radius, palette[Palette_entry::surface]);
-    const float fill = static_cast<float>(bar.height() * position());
-    if (fill > 4 * k) {
+    if (const float fill = _fill(frame.pixel_scale); fill > 0) {
         const SkRect level = SkRect::MakeLTRB(bar.left(), bar.bottom() - fill, bar.right(), bar.bottom());
         fill_round_rect(canvas, level, radius, palette[Palette_entry::accent_soft]);
         const SkRect cap = SkRect::MakeLTRB(level.left(), level.top(), level.right(), level.top() + radius);

@@ -39,6 +39,9 @@ public:
     const Rect& label_box() const { return _label_box; }
 
 private:
+    /// The height of the level drawn on the bar, in pixels; 0 when none is drawn.
+    float _fill(double pixel_scale) const;
+
     Spec _spec;
     std::shared_ptr<const Environment> _environment;
     Rect _bounds;
@@ -49,6 +52,12 @@ private:
     double _held = 0;              // linear
     std::int64_t _last_update = 0; // 100 ns ticks
     std::int64_t _last_clip = 0;   // 100 ns ticks
+    struct Look {
+        float fill = 0;
+        bool clipping = false;
+        bool operator==(const Look&) const = default;
+    };
+    Look _look; // as the last update left it
 };
 
 } // namespace zui

@@ -1,4 +1,5 @@
 #include "formats/common/editor_frame.h"
+#include "tests/formats/common/waiting_meters.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ struct Frame_harness {
     Action_list actions;
     Edit_history history;
     Open_gestures gestures;
+    Shown_inputs shown;
     std::array<double, 5> values{1, 0, 0, 0, 0};
     std::array<Meter_state, 2> meters{};
     std::vector<Meter_spec> specs{meter_specs.begin(), meter_specs.end()};
@@ -44,14 +46,7 @@ struct Frame_harness {
     std::vector<Ui_action> sent;
     Ui_receiver receiver{
         .value = [](std::uint32_t) { return 0.0; },
-        .meter =
-            [this](Set_meter& update) {
-                if (waiting.empty())
-                    return false;
-                update = waiting.front();
-                waiting.pop_front();
-                return true;
-            },
+        .meter = test::meters_from(waiting),
         .action = [this](const Ui_action& action) { sent.push_back(action); },
     };
 
@@ -68,6 +63,7 @@ struct Frame_harness {
                 .history = history,
                 .tasks = tasks,
                 .gestures = gestures,
+                .shown = shown,
             },
             view);
     }

@@ -55,8 +55,10 @@ public:
     /// Handles this thread's messages until done() holds; false after the deadline.
     bool pump_until(const std::function<bool()>& done,
                     std::chrono::milliseconds deadline = std::chrono::seconds(10));
-    /// Until the editor window has painted n more frames.
+    /// Until the editor window has run n more frames.
     bool frames(int n = 2);
+    /// The paints the editor window has taken from the queue so far.
+    long painted() const { return _drive.painted(); }
 
     // Mouse messages to the editor window, at client coordinates.
     void press(int x, int y, bool right = false);
