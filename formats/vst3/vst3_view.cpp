@@ -12,6 +12,7 @@
 #include "formats/vst3/vst3_controller.h"
 #include "include/core/SkCanvas.h"
 #include "include/core/SkColor.h"
+#include "platform/win/raster_surface.h"
 
 namespace moxa {
 namespace {
@@ -119,6 +120,9 @@ tresult PLUGIN_API Vst3_view::removed() {
 }
 
 void Vst3_view::_take_editor() {
+    // The window shows a plain background, or nothing yet: the first frame draws the editor in whole.
+    _session.shown = {};
+    _background.reset();
     for (std::uint32_t id = 0; id < _session.values.size(); ++id)
         _session.values[id] = _session.receiver.value(id);
     _editor->on_gui_show(
@@ -239,12 +243,23 @@ tresult PLUGIN_API Vst3_view::checkSizeConstraint(Steinberg::ViewRect* proposed)
 
 void Vst3_view::on_frame(View_context& view) {
     if (!_shows_editor) {
-        // A newer view of this instance shows the editor: this window has the background of a hidden one.
-        view.canvas->clear(_editor->dark() ? SK_ColorBLACK : SK_ColorWHITE);
+        _draw_background(view);
         return;
     }
     _controller->bridge().take_values(_session.values);
     run_editor_frame(frame_parts(_session, *_editor, *_tasks), view);
+}
+
+void Vst3_view::_draw_background(View_context& view) {
+    // A newer view of this instance shows the editor: this window has the background of a hidden one,
+    // drawn again only when the window lost its picture, its size or the colour scheme changed.
+    const Background wanted{view.size, _editor->dark()};
+    if (view.surface && view.surface->has_picture() && _background == wanted)
+        return;
+    if (SkCanvas* canvas = view.draw_all()) {
+        canvas->clear(wanted.dark ? SK_ColorBLACK : SK_ColorWHITE);
+        _background = wanted;
+    }
 }
 
 Save_model Vst3_view::make_save_model() const {

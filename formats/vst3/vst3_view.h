@@ -2,6 +2,7 @@
 // The editor as a VST3 plug-in view: owns the editor's window while the host has it attached.
 
 #include <memory>
+#include <optional>
 
 #include "core/edit_history.h"
 #include "core/task_manager.h"
@@ -55,6 +56,8 @@ private:
     void _close();
     /// After a view went: the newest one left takes the editor.
     void _hand_editor_on();
+    /// The frame of a view that does not show the editor.
+    void _draw_background(View_context& view);
 
     /// Counted, as the host's references may go first; the editor and the task manager are its own.
     Steinberg::IPtr<Vst3_controller> _controller;
@@ -65,6 +68,13 @@ private:
     std::shared_ptr<View_delegate> _delegate;
     std::unique_ptr<Platform_view> _platform_view;
     bool _shows_editor = false;
+    /// What the window shows while a newer view has the editor.
+    struct Background {
+        View_size size;
+        bool dark = false;
+        bool operator==(const Background&) const = default;
+    };
+    std::optional<Background> _background;
 };
 
 } // namespace moxa
