@@ -13,11 +13,12 @@ namespace moxa {
 
 class Deadline {
 public:
-    explicit Deadline(std::chrono::seconds limit)
-        : _watch([this, limit] {
+    /// `what` names the work in the message.
+    explicit Deadline(std::chrono::seconds limit, const char* what = "the test")
+        : _watch([this, limit, what] {
               std::unique_lock lock(_mutex);
               if (!_finished.wait_for(lock, limit, [this] { return _done; })) {
-                  std::fprintf(stderr, "Deadline: not finished after %lld s\n",
+                  std::fprintf(stderr, "Deadline: %s did not finish within %lld s\n", what,
                                static_cast<long long>(limit.count()));
                   std::fflush(stderr);
                   std::_Exit(EXIT_FAILURE);

@@ -5,14 +5,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "core/task_manager.h"
 #include "platform/win/platform_dialogs.h"
@@ -20,6 +16,7 @@
 #include "platform/win/text_input_dialog.h"
 #include "tests/platform/win/theme_registry.h"
 #include "tests/platform/win/win_test_support.h"
+#include "tests/support/deadline.h"
 
 namespace moxa {
 namespace {
@@ -184,38 +181,6 @@ TEST_F(Text_input_dialog, WithoutAnEditorWindowNothingOpens) {
     EXPECT_FALSE(answer.has_value());
 }
 
-/// Ends the test program with a message when the scope it guards is still running at the deadline: a
-/// teardown that hangs must fail the test, not hang it.
-class Hang_watchdog {
-public:
-    explicit Hang_watchdog(const char* what, std::chrono::seconds deadline)
-        : _thread([this, what, deadline] {
-              std::unique_lock lock(_mutex);
-              if (_left.wait_for(lock, deadline, [this] { return _done; }))
-                  return;
-              std::fprintf(stderr, "%s did not return within %lld s\n", what,
-                           static_cast<long long>(deadline.count()));
-              std::fflush(stderr);
-              TerminateProcess(GetCurrentProcess(), 1);
-          }) {}
-    ~Hang_watchdog() {
-        {
-            std::lock_guard lock(_mutex);
-            _done = true;
-        }
-        _left.notify_all();
-        _thread.join();
-    }
-    Hang_watchdog(const Hang_watchdog&) = delete;
-    Hang_watchdog& operator=(const Hang_watchdog&) = delete;
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _left;
-    bool _done = false;
-    std::thread _thread;
-};
-
 // Ending well under a second; the deadline is for a machine with every core busy.
 constexpr auto teardown_deadline = std::chrono::seconds(30);
 
@@ -225,7 +190,7 @@ TEST_F(Text_input_dialog, TeardownEndsAnOpenDialogAndAppliesNoAnswer) {
     type(L"12");
     {
         // [UI thread] As a host destroys an instance: its destructor joins the worker showing the dialog.
-        Hang_watchdog watchdog("the teardown with the dialog up", teardown_deadline);
+        const moxa::Deadline deadline(teardown_deadline, "the teardown with the dialog up");
         instance.reset();
     }
     EXPECT_EQ(find_dialog(), nullptr);
@@ -252,7 +217,7 @@ TEST_F(Text_input_dialog, TeardownBeforeTheDialogIsUpOpensNone) {
         auto release = instance->actor().at_shutdown([go] { SetEvent(go); });
         instance->actor().run_async([go] { WaitForSingleObject(go, INFINITE); });
         request(*instance);
-        Hang_watchdog watchdog("a teardown with the dialog queued", teardown_deadline);
+        const moxa::Deadline deadline(teardown_deadline, "a teardown with the dialog queued");
         instance.reset();
         CloseHandle(go);
     }
@@ -261,7 +226,7 @@ TEST_F(Text_input_dialog, TeardownBeforeTheDialogIsUpOpensNone) {
     for (int round = 0; round < 8; ++round) {
         auto instance = std::make_unique<Task_manager>();
         request(*instance);
-        Hang_watchdog watchdog("a teardown as the dialog opens", teardown_deadline);
+        const moxa::Deadline deadline(teardown_deadline, "a teardown as the dialog opens");
         instance.reset();
         EXPECT_EQ(find_dialog(), nullptr) << "round " << round;
         EXPECT_TRUE(IsWindowEnabled(host.get())) << "round " << round;
