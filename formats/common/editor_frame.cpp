@@ -170,12 +170,15 @@ void run_editor_frame(const Editor_frame_parts& parts, View_context& view) {
     parts.tasks.run_ui_tasks();
     parts.editor.update_frame(frame);
     if (damage.all) {
-        if ((frame.canvas = view.draw_all()))
+        frame.canvas = view.draw_all();
+        if (frame.canvas)
             parts.editor.draw(frame);
     } else {
-        for (const Pixel_rect& part : changed_pixels(damage, frame.pixel_scale))
-            if ((frame.canvas = view.draw_part(part)))
+        for (const Pixel_rect& part : changed_pixels(damage, frame.pixel_scale)) {
+            frame.canvas = view.draw_part(part);
+            if (frame.canvas)
                 parts.editor.draw(frame);
+        }
     }
     parts.editor.finish_frame(frame);
     parts.history.record_actions(parts.actions.actions, parts.values);

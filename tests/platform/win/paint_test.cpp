@@ -209,7 +209,7 @@ TEST(Raster_surface, WindowShowsThePictureAfterFramesThatDrewOnlyParts) {
 
 TEST(Raster_surface, ChangedPartsSplitWhereEqualColumnsOrRowsLieBetween) {
     constexpr int w = 200, h = 100;
-    std::vector<std::uint32_t> a(w * h, 0xFF000000), b = a;
+    std::vector<std::uint32_t> a(std::size_t{w} * h, 0xFF000000), b = a;
     const auto mark = [&](int x, int y) { b[y * w + x] = 0xFFFFFFFF; };
     EXPECT_TRUE(changed_parts(a.data(), b.data(), w, h, w).empty());
     mark(5, 5);
