@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
-#include <utility>
 
 namespace moxa {
 
@@ -139,19 +138,23 @@ double real_to_normalized(double plain, const Real_range& range) {
     return range.curve.to_normalized(plain, range.min, range.max);
 }
 
-double clamp_to_range(double plain, const Param_kind& kind) {
-    const auto [lo, hi] = std::visit(
-        [](const auto& k) -> std::pair<double, double> {
+Plain_range plain_range(const Param_kind& kind) {
+    return std::visit(
+        [](const auto& k) -> Plain_range {
             using K = std::decay_t<decltype(k)>;
             if constexpr (std::is_same_v<K, Toggle>)
                 return {0.0, 1.0};
             else if constexpr (std::is_same_v<K, Choice_list>)
-                return {0.0, static_cast<double>(k.choices.size()) - 1.0};
+                return {0.0, k.choices.empty() ? 0.0 : static_cast<double>(k.choices.size() - 1)};
             else
                 return {static_cast<double>(k.min), static_cast<double>(k.max)};
         },
         kind);
-    return std::clamp(plain, lo, hi);
+}
+
+double clamp_to_range(double plain, const Param_kind& kind) {
+    const Plain_range range = plain_range(kind);
+    return std::clamp(plain, range.min, range.max);
 }
 
 double to_plain(double x, const Param_kind& kind) {

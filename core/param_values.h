@@ -14,8 +14,13 @@ std::int64_t int_span(const Int_range& range);
 double to_plain(double normalized, const Param_kind& kind);
 double to_normalized(double plain, const Param_kind& kind);
 double real_to_normalized(double plain, const Real_range& range);
-/// A plain value held to the kind's range: 0..1 for a toggle, the indices of a choice list, min..max
-/// otherwise. A NaN stays NaN.
+/// The plain range of a parameter: 0 to 1 for a toggle, the choice indices, or the kind's min and max.
+struct Plain_range {
+    double min = 0;
+    double max = 1;
+};
+Plain_range plain_range(const Param_kind& kind);
+/// A plain value held to the kind's range. A NaN stays NaN.
 double clamp_to_range(double plain, const Param_kind& kind);
 
 /// lo + (hi - lo) * t with t = (s^x - 1) / (s - 1), s = (1/mid - 1)^2; linear when mid is 0.5.

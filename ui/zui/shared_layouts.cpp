@@ -136,32 +136,13 @@ Node enable_panel(const std::string& title, unsigned param, const Layout_functio
 
 } // namespace Shared_layouts
 
-Plain_range plain_range(const moxa::Param_kind& kind) {
-    return std::visit(
-        Overloaded{
-            [](const moxa::Toggle&) {
-                return Plain_range{0, 1};
-            },
-            [](const moxa::Choice_list& k) {
-                return Plain_range{0, k.choices.empty() ? 0.0 : static_cast<double>(k.choices.size() - 1)};
-            },
-            [](const moxa::Int_range& k) {
-                return Plain_range{static_cast<double>(k.min), static_cast<double>(k.max)};
-            },
-            [](const auto& k) {
-                return Plain_range{k.min, k.max};
-            },
-        },
-        kind);
-}
-
 namespace Shared_actions {
 
 void enter_value(const Action_context& context, unsigned param) {
     if (param >= context.params.size())
         return;
     const moxa::Param_spec spec = context.params[param];
-    const Plain_range range = plain_range(spec.kind);
+    const moxa::Plain_range range = moxa::plain_range(spec.kind);
     std::string title = std::string("Enter value for ") + spec.name;
     std::string label =
         "From " + format_number(range.min, 1, true) + " to " + format_number(range.max, 1, true);
@@ -182,7 +163,7 @@ void apply_entered_text(const moxa::Edit_context& context, const moxa::Param_spe
     const std::optional<double> typed = moxa::text_to_value(text, spec.kind);
     if (!typed || !std::isfinite(*typed))
         return;
-    const Plain_range range = plain_range(spec.kind);
+    const moxa::Plain_range range = moxa::plain_range(spec.kind);
     send_gesture(context, spec.id, moxa::to_normalized(std::clamp(*typed, range.min, range.max), spec.kind));
 }
 

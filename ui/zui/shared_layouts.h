@@ -43,11 +43,4 @@ double next_step_value(double normalized, const moxa::Param_kind& kind);
 /// The double as a standard output stream writes it with that precision, fixed or in default notation.
 std::string format_number(double value, std::int32_t precision, bool fixed);
 
-/// The plain range of a parameter: 0 to 1 for a toggle, the choice indices, or the kind's min and max.
-struct Plain_range {
-    double min = 0;
-    double max = 1;
-};
-Plain_range plain_range(const moxa::Param_kind& kind);
-
 } // namespace zui
