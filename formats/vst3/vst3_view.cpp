@@ -10,8 +10,6 @@
 #include "core/product_params.h"
 #include "formats/common/editor_window.h"
 #include "formats/vst3/vst3_controller.h"
-#include "include/core/SkCanvas.h"
-#include "include/core/SkColor.h"
 #include "platform/win/raster_surface.h"
 
 namespace moxa {
@@ -257,7 +255,7 @@ void Vst3_view::_draw_background(View_context& view) {
     if (view.surface && view.surface->has_picture() && _background == wanted)
         return;
     if (SkCanvas* canvas = view.draw_all()) {
-        canvas->clear(wanted.dark ? SK_ColorBLACK : SK_ColorWHITE);
+        _editor->fill_background(*canvas, view.size, view.scale);
         _background = wanted;
     }
 }

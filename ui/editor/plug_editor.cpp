@@ -154,11 +154,15 @@ void Plug_editor::update_frame(zui::Frame_context& frame) {
 void Plug_editor::draw(const zui::Frame_context& frame) {
     if (!_environment || frame.canvas == nullptr)
         return;
-    fill(*frame.canvas, frame.size, frame.pixel_scale, _environment->dark ? SK_ColorBLACK : SK_ColorWHITE);
+    fill_background(*frame.canvas, frame.size, frame.pixel_scale);
     if (!_shown)
         return;
     _resolver->draw_frame(frame);
     _drawn_dark = _environment->dark;
+}
+
+void Plug_editor::fill_background(SkCanvas& canvas, View_size size, double pixel_scale) const {
+    fill(canvas, size, pixel_scale, dark() ? SK_ColorBLACK : SK_ColorWHITE);
 }
 
 void Plug_editor::finish_frame(zui::Frame_context& frame) {

@@ -68,6 +68,8 @@ public:
     /// the frame made.
     void update_frame(zui::Frame_context& frame);
     void draw(const zui::Frame_context& frame);
+    /// The background of the scheme in use, the whole of what a hidden editor draws.
+    void fill_background(SkCanvas& canvas, View_size size, double pixel_scale) const;
     void finish_frame(zui::Frame_context& frame);
     /// A frame must run though nothing new arrives: something moves, a hint may be about to show, or the
     /// last frame left work for the next.
