@@ -5,10 +5,10 @@
 # fails on any of these folders in a module.
 include_guard(GLOBAL)
 
-# Sets <out> to the folders a module must not name: as given and with links resolved.
-function(pelmot_build_paths out)
+# Sets <out> to the folders given, each as named and with links resolved.
+function(pelmot_with_real_paths out)
   set(paths "")
-  foreach(dir IN ITEMS "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}" "${PELMOT_DEPS_DIR}" "${PELMOT_LIBCXX_DIR}")
+  foreach(dir IN LISTS ARGN)
     if(dir)
       file(REAL_PATH "${dir}" real)
       list(APPEND paths "${dir}" "${real}")
@@ -18,12 +18,26 @@ function(pelmot_build_paths out)
   set(${out} "${paths}" PARENT_SCOPE)
 endfunction()
 
-# [top folder] Maps those folders away in everything compiled below the caller's folder.
-function(pelmot_map_build_paths)
-  pelmot_build_paths(paths)
+# Sets <out> to the folders a module must not name.
+function(pelmot_build_paths out)
+  pelmot_with_real_paths(paths "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}" "${PELMOT_DEPS_DIR}"
+                         "${PELMOT_LIBCXX_DIR}")
+  set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the compiler flags that map the folders given away from the file names it keeps.
+function(pelmot_prefix_map_flags out)
+  pelmot_with_real_paths(paths ${ARGN})
   # A folder inside another comes first (it sorts after it), so that it keeps its own, shorter name.
   list(SORT paths ORDER DESCENDING)
-  foreach(dir IN LISTS paths)
-    add_compile_options("-ffile-prefix-map=${dir}/=")
-  endforeach()
+  list(TRANSFORM paths PREPEND "-ffile-prefix-map=")
+  list(TRANSFORM paths APPEND "/=")
+  set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# [top folder] Maps the build's folders away in everything compiled below the caller's folder.
+function(pelmot_map_build_paths)
+  pelmot_build_paths(paths)
+  pelmot_prefix_map_flags(flags ${paths})
+  add_compile_options(${flags})
 endfunction()

@@ -8,6 +8,7 @@
 #
 # pelmot_libcxx(DEPS_DIR FLAGS): sets PELMOT_LIBCXX_DIR in the caller's scope.
 
+include(${CMAKE_CURRENT_LIST_DIR}/build_paths.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/deps_cache.cmake)
 
 function(pelmot_libcxx deps flags)
@@ -18,6 +19,8 @@ function(pelmot_libcxx deps flags)
   endif()
   set(src "${deps}/src/llvm")
   file(READ "${CMAKE_CURRENT_FUNCTION_LIST_FILE}" key_text)
+  file(READ "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/build_paths.cmake" text)
+  string(APPEND key_text "${text}\n")
   file(READ "${src}/.pelmot-source" text)
   string(APPEND key_text "${text}\n${flags}\n")
   pelmot_lock_cache_dir(dir "${deps}" libcxx clang++-19 "${key_text}")
@@ -35,11 +38,9 @@ function(pelmot_libcxx deps flags)
     # clang adds LIBRARY_PATH to every MinGW link as -L, host folders included.
     set(env ${CMAKE_COMMAND} -E env --unset=LIBRARY_PATH)
     # No path of this machine in what the modules take from the runtime (the sources' file names).
-    string(APPEND flags " -ffile-prefix-map=${deps}/src/=")
-    file(REAL_PATH "${deps}/src" real_src)
-    if(NOT real_src STREQUAL "${deps}/src")
-      string(APPEND flags " -ffile-prefix-map=${real_src}/=")
-    endif()
+    pelmot_prefix_map_flags(maps "${deps}/src")
+    list(JOIN maps " " maps)
+    string(APPEND flags " ${maps}")
     # A list does not survive a command line of execute_process.
     file(WRITE "${dir}/runtimes.cmake" "set(LLVM_ENABLE_RUNTIMES \"libcxxabi;libcxx\" CACHE STRING \"\")\n")
     execute_process(

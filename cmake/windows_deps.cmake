@@ -34,7 +34,8 @@ pelmot_fetch_sources(${fetch})
 set(src "${PELMOT_DEPS_DIR}/src")
 set(key_text "")
 # A change to any of these re-runs CMake in every build folder and so picks the matching libraries.
-foreach(file deps/CMakeLists.txt expat.cmake libcxx.cmake skia.cmake vst3sdk.cmake windows-toolchain.cmake)
+foreach(file build_paths.cmake deps/CMakeLists.txt expat.cmake libcxx.cmake skia.cmake vst3sdk.cmake
+             windows-toolchain.cmake)
   file(READ "${CMAKE_CURRENT_LIST_DIR}/${file}" text)
   string(APPEND key_text "${file}\n${text}\n")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/${file}")

@@ -129,7 +129,8 @@ pelmot_configure() {
 # native presets, which have none.
 pelmot_toolchain_sum() {
     if [[ "$1" == win ]]; then
-        cat "$PELMOT_ROOT/cmake/windows-toolchain.cmake" "$PELMOT_ROOT/cmake/libcxx.cmake" | sha256sum | cut -d' ' -f1
+        cat "$PELMOT_ROOT/cmake/windows-toolchain.cmake" "$PELMOT_ROOT/cmake/libcxx.cmake" \
+            "$PELMOT_ROOT/cmake/build_paths.cmake" | sha256sum | cut -d' ' -f1
     fi
 }
 
